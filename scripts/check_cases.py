@@ -7,10 +7,13 @@ usage: check_cases.py --tideconv EXE --glprobe EXE [--readme README.md] [--timeo
 Each file goes through `tideconv rtf|html|csv|text` and `glprobe html`; a folder gives its PDFs
 (a share of them with TIDE_TEST_SLICE, see test-slice.sh). A line per run: file, export, result,
 seconds, peak resident MB, whether the text holds what the README's "expected" column quotes
-(tideconv text only; "-" where nothing is quoted), and the verdict. A run fails on a hang (past
---timeout, killed), a crash, a sanitizer report, more than --memory MB resident (killed there),
-a refusing result, or text that lacks what is expected. Runs listed in KNOWN fail for a reason
-owned elsewhere: they are shown as "known" and do not fail the check. Exits 1 when any run fails.
+(tideconv text only; "-" where nothing is quoted), and the verdict. Each file's expected texts
+come from the README.md of its own folder, or from --readme for every file. A run fails on a
+hang (past --timeout, killed), a crash, a sanitizer report, more than --memory MB resident
+(killed there), a refusing result, or text that lacks what is expected. Files listed in
+PASSWORDS are opened with their password; gleanhtml's HTML conversion takes none, so there a
+clean refusal is the expected result. Runs listed in KNOWN fail for a reason owned elsewhere:
+they are shown as "known" and do not fail the check. Exits 1 when any run fails.
 
 The memory cap is enforced on the resident size, which sanitizer builds keep meaningful; a plain
 build also gets an address-space limit (ulimit -v) of four times the cap as a hard stop.
@@ -30,7 +33,17 @@ EXPORTS = ["rtf", "html", "csv", "text", "glprobe-html"]
 SUFFIX = {"rtf": ".rtf", "html": ".html", "csv": ".csv", "text": ".txt", "glprobe-html": ".html"}
 
 # (file, export or "*") -> why it still fails; the owner's change removes the entry.
-KNOWN = {}
+KNOWN = {
+    ("slow-rtf-map-many-strokes.pdf", "rtf"): "RTF page graphics absorb pictures in time quadratic in their members",
+    ("slow-rtf-chart-axis-pairs.pdf", "rtf"): "chart detection pairs axes in time quadratic in the paths",
+    ("slow-rtf-chart-axis-pairs.pdf", "csv"): "tables from rulings: 12 s, and close to a minute under the sanitizers",
+    ("slow-glean-soft-mask-in-form.pdf", "glprobe-html"): "gleanhtml draws a soft mask in a form sample by sample",
+    ("qpdf-append-xref-loop.pdf", "glprobe-html"): "the pages lie only in sections its looping /Prev chain never "
+                                                   "names: reading them needs a repair of the cross-reference data",
+}
+
+# File -> the user password its runs give, typed as UTF-8.
+PASSWORDS = {"password-latin1-rc4-128.pdf": "p\u00e4ssw\u00f6rd"}
 
 KNOWN_TIMEOUT = 10
 
@@ -113,14 +126,15 @@ def run_capped(command, timeout, memory_mb, address_limit):
                 err.read().decode("utf-8", "replace"), seconds, peak)
 
 
-def check(path, export, args, expected, folder, address_limits):
+def check(path, export, args, expected_of, folder, address_limits):
     name = os.path.basename(path)
     target = os.path.join(folder, "out" + SUFFIX[export])
+    password = PASSWORDS.get(name)
     if export == "glprobe-html":
         command = [args.glprobe, "html", path, target]
         exe = args.glprobe
     else:
-        command = [args.tideconv, export, path, target]
+        command = [args.tideconv, export, path, target] + (["--password", password] if password else [])
         exe = args.tideconv
     known = KNOWN.get((name, export)) or KNOWN.get((name, "*"))
     # A known hang need not cost the whole timeout on every run.
@@ -142,10 +156,16 @@ def check(path, export, args, expected, folder, address_limits):
         problems.append(f"crash (signal {-status})")
     if SANITIZER_REPORT.search(stderr):
         problems.append("sanitizer report")
-    if not outcome and refused:
-        problems.append("refused")
-    if not refused and not os.path.exists(target):
-        problems.append("no output")
+    if password and export == "glprobe-html":
+        # Given no password, the conversion must refuse the file.
+        if not outcome and not refused:
+            problems.append("opened without its password")
+    else:
+        if not outcome and refused:
+            problems.append("refused")
+        if not refused and not os.path.exists(target):
+            problems.append("no output")
+    expected = expected_of(path)
     if export == "text" and expected.get(name) and not outcome and not refused:
         with open(target, encoding="utf-8", errors="replace") as f:
             text = squeeze(f.read())
@@ -179,11 +199,16 @@ def main():
     slicer = os.path.join(os.path.dirname(os.path.abspath(__file__)), "test-slice.sh")
     files = subprocess.run(["sh", slicer, *args.paths], capture_output=True, text=True,
                            check=True).stdout.splitlines()
-    readme = args.readme
-    if not readme and args.paths:
-        first = args.paths[0]
-        readme = os.path.join(first if os.path.isdir(first) else os.path.dirname(first), "README.md")
-    expected = expected_texts(readme)
+    readmes = {}
+
+    def expected(path):
+        readme = args.readme or os.path.join(os.path.dirname(path), "README.md")
+        if readme not in readmes:
+            readmes[readme] = expected_texts(readme)
+        return readmes[readme]
+
+    for path in files:
+        expected(path)
     exports = [e for e in args.exports.split(",") if e]
     for export in exports:
         if export not in EXPORTS:

@@ -24,7 +24,7 @@ int ConvertTablesToCSV(const char16_t* pdfPath, const char16_t* outputPath, cons
                        void* monitorData, int first, int last, const char* password, const CPIPRODUCTINFO& info);
 
 // The tables of an open document's pages in `range` as CSV text (LF line ends) appended to
-// `text`: 1, 36 (content that did not decode was left out), a stop of the caller (4, 17), or
+// `text`: 1, 36 (content was left out, or a default page taken), a stop of the caller (4, 17), or
 // the error that ended the pages.
 int WriteDocumentTablesCsv(CosDocRef document, const PageRange& range, const CPIMONITOR* monitor, void* monitorData,
                            const CPIPRODUCTINFO& info, std::string& text);

@@ -36,7 +36,7 @@ int ForEachLoadedPage(CosDocRef document, const PageRange& range, const CPIMONIT
         const std::unique_ptr<CEDOCDocument> loaded =
             converter.LoadPage(document, p, settings, dataFolder, &messages, rasterFolder, &installed);
         if (warned)
-            *warned = converter.jbig2Failed || converter.anyContentLeftOut;
+            *warned = converter.jbig2Failed || converter.anyPageWarning;
         if (!loaded || loaded->pages.IsEmpty())
             return CPI_ERR_PDF;
         result = perPage(p, *static_cast<CEDOCPage*>(loaded->pages.GetHead()));

@@ -187,7 +187,7 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
         sink += "<BODY>\n";
     text.tail += "</BODY>\n</HTML>\n";
 
-    if (result == CPI_OK && (converter.jbig2Failed || converter.anyContentLeftOut))
+    if (result == CPI_OK && (converter.jbig2Failed || converter.anyPageWarning))
         result = CPI_OK_WITH_WARNING;
     return result;
 }

@@ -11,6 +11,7 @@
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -266,7 +267,7 @@ std::unique_ptr<CosDict> CosDoc::ReadTrailer(int64_t position) const
     return std::unique_ptr<CosDict>(dict);
 }
 
-bool CosDoc::ReadXRefEntry(int64_t* position, int number)
+bool CosDoc::ReadXRefEntry(int64_t* position, int64_t number)
 {
     int64_t p = SkipWhitespace(*position);
     if (size_ - p < 10)
@@ -284,16 +285,17 @@ bool CosDoc::ReadXRefEntry(int64_t* position, int number)
     bool inUse = base_[p] == 'n';
     *position = SkipWhitespace(p + 1);
 
-    if (number < 0 || number >= static_cast<int>(table_.size()))
-        return true;
     if (xrefKind_ == 1 && !inUse)
         return true;
-    XRefEntry& entry = table_[number];
+    XRefEntry* slot = EntryToStore(number);
+    if (!slot)
+        return true;
+    XRefEntry& entry = *slot;
     if (entry.number == number)
         return true;
     entry = XRefEntry{};
     entry.position = offset;
-    entry.number = number;
+    entry.number = static_cast<int>(number);
     entry.generation = static_cast<int>(generation);
     entry.inUse = inUse;
     return true;
@@ -319,22 +321,64 @@ int64_t CosDoc::ReadXRefSection(int64_t position, int* entriesRead, int* lastCou
         if (p == before || !okCount)
             throw InvalidPDFFile();
         *lastCount = static_cast<int>(count);
+        // The table holds every number the sections name, whatever the trailer's Size says.
+        // Each entry takes at least 18 bytes: a count the input cannot hold sizes nothing.
+        if (first >= 0 && count > 0)
+            GrowTable(first + std::min<int64_t>(count, (size_ - p) / 18 + 1));
         for (int64_t i = 0; i < count; ++i) {
-            int64_t number = first + i;
-            ReadXRefEntry(&p, number > ReaderLimitsInForce().maxObjectNumber ? -1 : static_cast<int>(number));
+            ReadXRefEntry(&p, first + i);
             ++*entriesRead;
         }
     }
 }
 
+namespace {
+
+// Object numbers are bounded by the format, and a table can never need more entries than a
+// few per byte of input.
+int64_t DenseTableCap(int64_t inputSize)
+{
+    return std::min<int64_t>(ReaderLimitsInForce().maxObjectNumber + 1, 4 * inputSize + 1024);
+}
+
+// Far numbers are rare: a file naming more of them is hostile, and the rest are left out.
+constexpr size_t kMostFarEntries = 4096;
+
+} // namespace
+
 void CosDoc::GrowTable(int64_t size)
 {
-    // Object numbers are bounded by the format, and a table can never need more entries than
-    // a few per byte of input.
-    int64_t cap = std::min<int64_t>(ReaderLimitsInForce().maxObjectNumber + 1, 4 * static_cast<int64_t>(size_) + 1024);
-    size = std::min(size, cap);
+    size = std::min(size, DenseTableCap(size_));
     if (size > static_cast<int64_t>(table_.size()))
         table_.resize(static_cast<size_t>(size));
+}
+
+CosDoc::XRefEntry* CosDoc::EntryToStore(int64_t number)
+{
+    if (number < 0 || number > INT_MAX)
+        return nullptr;
+    if (number >= static_cast<int64_t>(table_.size()))
+        GrowTable(number + 1);
+    if (number < static_cast<int64_t>(table_.size()))
+        return &table_[static_cast<size_t>(number)];
+    auto known = farEntries_.find(static_cast<int>(number));
+    if (known != farEntries_.end())
+        return &known->second;
+    if (farEntries_.size() >= kMostFarEntries)
+        return nullptr;
+    return &farEntries_[static_cast<int>(number)];
+}
+
+const CosDoc::XRefEntry* CosDoc::FindEntry(int64_t number) const
+{
+    if (number < 0)
+        return nullptr;
+    if (number < static_cast<int64_t>(table_.size()))
+        return &table_[static_cast<size_t>(number)];
+    if (number > INT_MAX)
+        return nullptr;
+    auto known = farEntries_.find(static_cast<int>(number));
+    return known == farEntries_.end() ? nullptr : &known->second;
 }
 
 void CosDoc::TakeTrailerIds(const CosDict& dict)
@@ -370,7 +414,11 @@ void CosDoc::TakeTrailerNumbers(const CosDict& trailer, bool onlyUnset)
 int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer)
 {
     for (;;) {
-        if (!visitedSections_.insert(position).second || !IsObjectHeaderAhead(position))
+        // A chain that comes back to a section already read ends there: each section is read
+        // once, as it stands.
+        if (!visitedSections_.insert(position).second)
+            return -1;
+        if (!IsObjectHeaderAhead(position))
             throw InvalidPDFFile();
         std::unique_ptr<CosStream> stream = ReadIndirectStream(position, 0);
         CosObjOwner dictOwner = stream->GetDict();
@@ -455,13 +503,12 @@ int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_pt
                     if (f2 > static_cast<uint64_t>(size_) || !IsObjectHeaderAhead(static_cast<int64_t>(f2)))
                         throw InvalidPDFFile();
                     int headerNumber = ScanInteger(base_ + f2, static_cast<int>(size_ - f2));
-                    if (headerNumber < 0 || headerNumber > ReaderLimitsInForce().maxObjectNumber)
+                    if (headerNumber < 0)
                         throw InvalidPDFFile();
-                    if (headerNumber >= static_cast<int>(table_.size()))
-                        GrowTable(int64_t{headerNumber} + 1);
-                    if (headerNumber >= static_cast<int>(table_.size()))
+                    XRefEntry* slot = EntryToStore(headerNumber);
+                    if (!slot)
                         continue;
-                    XRefEntry& entry = table_[headerNumber];
+                    XRefEntry& entry = *slot;
                     if (entry.number != headerNumber || entry.generation == 65535) {
                         entry = XRefEntry{};
                         entry.position = static_cast<int64_t>(f2);
@@ -470,8 +517,7 @@ int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_pt
                         entry.inUse = true;
                     }
                 } else if (type == 2) {
-                    if (number > ReaderLimitsInForce().maxObjectNumber || f2 > static_cast<uint64_t>(ReaderLimitsInForce().maxObjectNumber) ||
-                        f3 > 0x7FFFFFFF)
+                    if (number > INT_MAX || f2 > static_cast<uint64_t>(INT_MAX) || f3 > 0x7FFFFFFF)
                         throw InvalidPDFFile();
                     compressed.push_back({static_cast<int>(number), static_cast<int>(f2), static_cast<int>(f3)});
                 }
@@ -483,9 +529,10 @@ int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_pt
         // The object stream may be defined by an older section, read later: the entry takes the
         // stream's position once every section is known.
         for (const Compressed& c : compressed) {
-            if (c.streamNumber >= static_cast<int>(table_.size()) || c.number >= static_cast<int>(table_.size()))
+            XRefEntry* slot = EntryToStore(c.number);
+            if (!slot)
                 throw InvalidPDFFile();
-            XRefEntry& entry = table_[c.number];
+            XRefEntry& entry = *slot;
             if (entry.number != c.number || entry.generation == 65535) {
                 entry = XRefEntry{};
                 entry.number = c.number;
@@ -512,16 +559,18 @@ int64_t CosDoc::ReadXRefStreamChain(int64_t position, bool first, std::unique_pt
 
 void CosDoc::PlaceCompressedEntries()
 {
-    for (XRefEntry& entry : table_) {
+    auto place = [&](XRefEntry& entry) {
         if (entry.streamNumber == -2 || entry.number < 0)
-            continue;
-        if (entry.streamNumber < 0 || entry.streamNumber >= static_cast<int>(table_.size()))
+            return;
+        const XRefEntry* holder = FindEntry(entry.streamNumber);
+        if (!holder || holder->number != entry.streamNumber || holder->streamNumber != -2)
             throw InvalidPDFFile();
-        const XRefEntry& holder = table_[entry.streamNumber];
-        if (holder.number != entry.streamNumber || holder.streamNumber != -2)
-            throw InvalidPDFFile();
-        entry.position = holder.position;
-    }
+        entry.position = holder->position;
+    };
+    for (XRefEntry& entry : table_)
+        place(entry);
+    for (auto& [number, entry] : farEntries_)
+        place(entry);
 }
 
 // Classic sections from `prev` on, each with the stream its XRefStm names.
@@ -550,7 +599,7 @@ void CosDoc::ReadClassicChain(int64_t prev, int64_t xrefStm)
                 continue;
             }
             if (!visitedSections_.insert(passPrev).second)
-                throw InvalidPDFFile();
+                break;
             if (size_ - q < 4 || std::memcmp(base_ + q, "xref", 4) != 0)
                 throw InvalidPDFFile();
             int read = 0, count = 0;
@@ -682,6 +731,8 @@ void CosDoc::Load()
         int64_t size = sizeValue->GetValue() == 1 ? int64_t{largestEnd} + 1 : sizeValue->GetValue();
         if (size < 0)
             throw InvalidPDFFile();
+        // The main table of a linearized file takes the trailer's Size alone.
+        const int64_t declaredSize = std::min(size, DenseTableCap(size_));
         CosObjOwner xrefStm = trailer->Get("XRefStm", true);
         if (xrefStm)
             xrefKind_ = 1;
@@ -689,7 +740,7 @@ void CosDoc::Load()
             throw InvalidPDFFile();
         TakeTrailerNumbers(*trailer, false);
         TakeTrailerIds(*trailer);
-        GrowTable(size);
+        GrowTable(std::max<int64_t>(size, largestEnd));
 
         int entriesRead = 0, lastCount = 0;
         ReadXRefSection(p + 4, &entriesRead, &lastCount);
@@ -703,7 +754,7 @@ void CosDoc::Load()
             // The first-page table of a linearized file: the main table's entries start at T.
             if (entriesRead == lastCount) {
                 int64_t at = t;
-                int64_t extra = static_cast<int64_t>(table_.size()) - lastCount;
+                int64_t extra = declaredSize - lastCount;
                 for (int64_t i = 0; i < extra && at < size_; ++i) {
                     table_[i] = XRefEntry{};
                     ReadXRefEntry(&at, static_cast<int>(i));
@@ -720,6 +771,9 @@ void CosDoc::Load()
     for (size_t i = 0; i < table_.size(); ++i)
         if (table_[i].streamNumber != -2 && table_[i].number == static_cast<int>(i))
             LoadObjectStream(table_[i]);
+    for (auto& [number, entry] : farEntries_)
+        if (entry.streamNumber != -2 && entry.number == number)
+            LoadObjectStream(entry);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -734,9 +788,10 @@ CosObjOwner CosDoc::GetObject(int number)
         source.objectNumber = number;
         return std::make_unique<CosNull>(source);
     };
-    if (number < 0 || number >= static_cast<int>(table_.size()))
+    const XRefEntry* found = FindEntry(number);
+    if (!found)
         return null();
-    const XRefEntry& entry = table_[number];
+    const XRefEntry& entry = *found;
     if (entry.number != number || !entry.inUse || entry.position == 0)
         return null();
     ResolveGuard guard(*this);

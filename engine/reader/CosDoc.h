@@ -98,7 +98,7 @@ private:
     int64_t ReadClassicHeaders(int64_t position, int* largestEnd) const;
     std::unique_ptr<CosDict> ReadTrailer(int64_t position) const;
     int64_t ReadXRefSection(int64_t position, int* entriesRead, int* lastCount);
-    bool ReadXRefEntry(int64_t* position, int number);
+    bool ReadXRefEntry(int64_t* position, int64_t number);
     // Answers the position of a classic table that the chain's last Prev names, else -1.
     int64_t ReadXRefStreamChain(int64_t position, bool first, std::unique_ptr<CosDict>* trailer);
     void ReadClassicChain(int64_t prev, int64_t xrefStm);
@@ -108,6 +108,10 @@ private:
     void InitDecryptor(const CosDict& trailer);
     void LoadObjectStream(XRefEntry& entry);
     void GrowTable(int64_t size);
+    // The entry a section stores for `number`: in the table, grown to hold it, or beyond the
+    // table's bounds among the few far numbers a file may name; null past every bound.
+    XRefEntry* EntryToStore(int64_t number);
+    const XRefEntry* FindEntry(int64_t number) const;
     bool IsObjectHeaderAhead(int64_t position) const;
     // Where "n g obj" begins at `position`, past white space and comments; -1 when it is not there.
     int64_t ObjectHeaderStart(int64_t position) const;
@@ -121,6 +125,9 @@ private:
     int size_ = 0;
     int headerOffset_ = 0;
     std::vector<XRefEntry> table_;
+    // Entries of numbers far beyond what the input could fill densely (an object numbered in
+    // the billions), by number.
+    std::map<int, XRefEntry> farEntries_;
     std::map<int64_t, ObjectStream> objectStreams_;
     int rootNumber_ = 0;
     int infoNumber_ = 0;

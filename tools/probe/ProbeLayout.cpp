@@ -431,8 +431,9 @@ int RunLayout(const ProbeArgs& args)
             result = kProbeFailure;
             continue;
         }
-        // A content stream left out is reported with its page's notes; the run still says so.
-        if (conversion.converter.anyContentLeftOut)
+        // Content left out (or a default page taken) is reported with its page's notes; the run
+        // still says so.
+        if (conversion.converter.anyPageWarning)
             result = kProbeFailure;
         for (ListPosition p = document->pages.GetHeadPosition(); p;) {
             CEDOCPage& page = *static_cast<CEDOCPage*>(document->pages.GetNextValue(p));

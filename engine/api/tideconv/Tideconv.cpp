@@ -38,7 +38,8 @@ constexpr ResultInfo kResults[] = {
     {CPI_OK, "CPI_OK", 0, "success"},
     {CPI_OK_PAGE_CLIPPED, "CPI_OK_PAGE_CLIPPED", 0, "a page too large for RTF had its size capped"},
     {CPI_OK_WITH_WARNING, "CPI_OK_WITH_WARNING", 0,
-     "content that did not decode was left out (a damaged content stream, or a JBIG2 image on the last page)"},
+     "content was left out (a damaged content stream, fill or content part, or a JBIG2 image on the last "
+     "page), or a page without a usable box took US Letter"},
     {CPI_ERR_PASSWORD, "CPI_ERR_PASSWORD", 3, "wrong or missing password"},
     {CPI_ERR_NOT_PERMITTED, "CPI_ERR_NOT_PERMITTED", 4, "the document does not permit extracting its content"},
     {CPI_ERR_OUTPUT, "CPI_ERR_OUTPUT", 5, "the output cannot be written"},

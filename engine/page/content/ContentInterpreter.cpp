@@ -4,14 +4,18 @@
 #include "engine/page/content/ContentHandlers.h"
 #include "engine/page/content/OrelText.h"
 #include "engine/page/extract/ExtractionContext.h"
+#include "engine/page/failure/PageFailure.h"
 #include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/model/CEDOCMarkedContent.h"
+#include "engine/page/pattern/OrelPattern.h"
+#include "engine/page/resources/OrelResources.h"
 #include "engine/reader/CosObj.h"
 #include "engine/reader/CosScalars.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -224,10 +228,30 @@ int ContentInterpreter::Execute(const char* buffer, int length, OrelResources* r
     for (;;) {
         // A copy: the handlers of BI and Do move the tokenizer or run nested content.
         Token token = tokenizer.Current();
-        if (token.kind == kTokenOperator)
-            Dispatch(token, tokenizer);
-        else
+        if (token.kind == kTokenOperator) {
+            // An operator whose data does not parse (the content ends inside an inline image, a
+            // truncated text operand) ends this content there: what was drawn so far stays, and
+            // the page says what was left out.
+            try {
+                Dispatch(token, tokenizer);
+            } catch (const Tokenizer::Exception& e) {
+                LeaveOutRest(token, e.What());
+                return 0;
+            } catch (const StringIterator::Exception& e) {
+                LeaveOutRest(token, e.What());
+                return 0;
+            } catch (...) {
+                // The data of an inline image is the content's own: when it does not decode,
+                // the content ends there too.
+                const PageFailure failure = CurrentPageFailure();
+                if (token.text != "BI" || failure.kind != PageFailureKind::kStreamData)
+                    throw;
+                LeaveOutRest(token, failure.message.c_str());
+                return 0;
+            }
+        } else {
             operands_.push_back(std::move(token));
+        }
         try {
             tokenizer.NextToken();
         } catch (...) {
@@ -240,6 +264,32 @@ int ContentInterpreter::Execute(const char* buffer, int length, OrelResources* r
     if (!operands_.empty())
         Context().status |= kStatusOperandsLeftOrFontUnusable;
     return 0;
+}
+
+void ContentInterpreter::LeaveOutRest(const Token& op, const char* why)
+{
+    operands_.clear();
+    Context().status |= kStatusContentLeftOut;
+    Context().AddStatusNote("content of object " + std::to_string(ownerObjectNumber) + " left out from its " + op.text +
+                            " at byte " + std::to_string(op.position) + ": " + why);
+}
+
+void ContentInterpreter::NoteLeftOutFill(const std::string& what, const std::string& why)
+{
+    Context().status |= kStatusContentLeftOut;
+    Context().AddStatusNote("fill with " + what + " left out: " + why);
+}
+
+void ContentInterpreter::PaintOrLeaveOut(const std::string& what, const std::function<void()>& paint)
+{
+    try {
+        paint();
+    } catch (...) {
+        const PageFailure failure = CurrentPageFailure();
+        if (failure.kind == PageFailureKind::kOutOfMemory)
+            throw;
+        NoteLeftOutFill(what, failure.message);
+    }
 }
 
 void ContentInterpreter::Dispatch(const Token& op, Tokenizer& tokenizer)
@@ -711,6 +761,11 @@ void ContentInterpreter::OpFillComponentsN()
         } else {
             const double none[kColorInputs] = {};
             ToRGB(*gs.fillColorSpace, none, gs.fillRGB);
+            // A pattern that does not build paints nothing: the fills that use it are left out.
+            if (const std::string* why = resources_ ? resources_->PatternFailure(Operand(0).text) : nullptr) {
+                gs.fillPattern = nullptr;
+                NoteLeftOutFill("pattern /" + Operand(0).text, *why);
+            }
         }
     }
     fillColorSource[2] = operands_.front().position;
@@ -833,7 +888,10 @@ void ContentInterpreter::OpShading()
     textStack_.push_back(textState_);
     if (OrelShading* shading = FindShading(Operand(0).text)) {
         OrelPath clip(clipStack_.back());
-        handlers_->FillShading(*shading, clip, Context(), graphicsState_);
+        PaintOrLeaveOut("shading /" + Operand(0).text,
+                        [&] { handlers_->FillShading(*shading, clip, Context(), graphicsState_); });
+    } else if (const std::string* why = resources_ ? resources_->ShadingFailure(Operand(0).text) : nullptr) {
+        NoteLeftOutFill("shading /" + Operand(0).text, *why);
     }
     graphicsState_ = graphicsStack_.back();
     graphicsStack_.pop_back();
@@ -911,7 +969,8 @@ void ContentInterpreter::FillPath(int mode)
         clipStack_.push_back(currentPath_);
         textStack_.push_back(textState_);
         currentPath_.ComputeDeviceBox();
-        handlers_->FillWithPattern(currentPath_, Context(), gs);
+        PaintOrLeaveOut(gs.fillPattern ? "pattern /" + gs.fillPattern->name : std::string("pattern"),
+                        [&] { handlers_->FillWithPattern(currentPath_, Context(), gs); });
         graphicsStack_.pop_back();
         clipStack_.pop_back();
         textStack_.pop_back();

@@ -7,15 +7,17 @@
 // carries over from one Execute to the next: a form runs on the state its Do left.
 //
 // Execute throws Tokenizer::InvalidPageContents (and StringIterator::EndOfString) when the
-// first token is unreadable, and lets through whatever a handler throws (OrelText's
-// exceptions for a malformed text operand, the painters' exceptions); a bad token later on
-// ends the content quietly. Used on one thread.
+// first token is unreadable, and lets through whatever else a handler throws (the painters'
+// exceptions); a bad token later on ends the content quietly. An operator whose own data does
+// not parse (an inline image the content ends inside, a malformed text operand) ends the
+// content there with a status note. Used on one thread.
 #include "engine/page/content/GraphicsState.h"
 #include "engine/page/content/TextState.h"
 #include "engine/page/content/Tokenizer.h"
 #include "engine/page/path/OrelPath.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -90,6 +92,12 @@ public:
 
 private:
     void Dispatch(const Token& op, Tokenizer& tokenizer);
+    // Ends the content at `op`, whose data did not parse: the page is told what was left out.
+    void LeaveOutRest(const Token& op, const char* why);
+    // A fill whose paint resource (pattern, shading, function) fails is left out alone, and
+    // the page says why; running out of memory passes on.
+    void NoteLeftOutFill(const std::string& what, const std::string& why);
+    void PaintOrLeaveOut(const std::string& what, const std::function<void()>& paint);
     void CloseMarkedContent();
 
     // Operand access from the top: Number(0) is the last pushed.

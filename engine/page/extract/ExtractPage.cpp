@@ -24,7 +24,8 @@ constexpr int kGridRows = 15;
 constexpr int kGridColumns = 15;
 constexpr float kPageScale = 72.0f;
 
-// {left, top, right, bottom} = elements 0, 3, 2, 1; a missing box reads as all zero.
+// {left, top, right, bottom} = elements 0, 3, 2, 1; a missing box reads as all zero. A
+// rectangle may name either pair of opposite corners: the box is normalised as it is read.
 CEDOCRect ReadBox(CosObjRef box)
 {
     CosObjRef element;
@@ -33,8 +34,13 @@ CEDOCRect ReadBox(CosObjRef box)
         CosArrayGet(element, box, i);
         values[i] = static_cast<float>(CosGetNumber(element));
     }
-    return CEDOCRect(values[0], values[3], values[2], values[1]);
+    CEDOCRect rect(values[0], values[3], values[2], values[1]);
+    rect.Normalize();
+    return rect;
 }
+
+// The page a file gives no usable box for: US Letter.
+const CEDOCRect kDefaultPage(0, 792, 612, 0);
 
 std::unique_ptr<OrelMatrix> RotationMatrix(int rotation, float width, float height)
 {
@@ -56,12 +62,24 @@ void RunPage(CosObjRef page, CosObjRef catalog, ExtractionContext& context)
 {
     CEDOCPage& target = *context.Page();
     CosObjRef entry = GetInheritedAttribute(page, "MediaBox");
-    const CEDOCRect media = ReadBox(entry);
+    CEDOCRect media = ReadBox(entry);
+    // A page whose boxes enclose nothing would show nothing of its content: it takes a default
+    // page, and the conversion says so.
+    if (media.IsEmpty()) {
+        media = kDefaultPage;
+        context.status |= kStatusPageBoxTaken;
+        context.AddStatusNote("media box missing or empty: US Letter taken");
+    }
     CEDOCRect crop = media;
     entry = GetInheritedAttribute(page, "CropBox");
     if (CosGetType(entry) != kCosTypeNone)
         crop = ReadBox(entry);
     crop.IntersectWith(media);
+    if (crop.IsEmpty()) {
+        crop = media;
+        context.status |= kStatusPageBoxTaken;
+        context.AddStatusNote("crop box empty or outside the media box: the media box taken");
+    }
 
     context.grid = std::make_unique<SpatialGrid>(media, kGridRows, kGridColumns);
     target.scale = kPageScale;

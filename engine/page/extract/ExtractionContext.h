@@ -65,8 +65,11 @@ enum ExtractionStatus {
     kStatusOperandsLeftOrFontUnusable = 1,
     kStatusImageNotMade = 2,
     kStatusJBIG2Unknown = 4,
-    // A content stream of the page did not decode and was left out.
+    // Part of the page's content was left out: a content stream that did not decode or is
+    // missing, the rest of one that does not parse, a fill whose paint resource fails.
     kStatusContentLeftOut = 8,
+    // The page's boxes enclosed nothing: a default page was taken.
+    kStatusPageBoxTaken = 16,
 };
 
 class CEDOCPhrase;

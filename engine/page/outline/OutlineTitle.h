@@ -12,6 +12,3 @@ CEDOCString OutlineTitleText(std::string_view bytes);
 // A text string of any other entry (form values, tooltips, options, field names), decoded as a
 // title is, except that control codes and undefined codes keep their byte value.
 CEDOCString PdfTextString(std::string_view bytes);
-
-// The Unicode value of one PDFDocEncoding byte; 0 for the codes the encoding leaves undefined.
-char16_t PdfDocEncodingUnit(unsigned char byte);

@@ -51,6 +51,12 @@ void OrelPage::ReadContents()
         for (int i = 0; i < count; ++i) {
             CosObjRef element;
             CosArrayGet(element, contents, i);
+            // A part naming an object the file does not hold is left out; the others stand.
+            if (CosGetType(element) == kCosTypeNone) {
+                leftOut_.push_back("content part " + std::to_string(i + 1) + " left out: no such object");
+                total += 1;
+                continue;
+            }
             if (CosGetType(element) != kCosTypeStream)
                 throw InvalidPage();
             int length = 0;

@@ -2,9 +2,10 @@
 // OrelPage: one page of the page model: its resources (fonts, XObjects, shadings, patterns),
 // its Annots, its content streams joined into one buffer, and the interpreter that runs them,
 // which it owns. The constructor throws InvalidPage for a page handle without an object, a
-// Contents array element that is not a stream and a Contents stream of non-zero length without
-// data, and lets through what loading the resources throws. A content stream whose data does
-// not decode is left out, and LeftOutContents says so.
+// Contents array element that is neither a stream nor missing and a Contents stream of non-zero
+// length without data, and lets through what loading the resources throws. A content stream
+// whose data does not decode and an array element naming no object are left out, and
+// LeftOutContents says so.
 #include "engine/page/content/ContentInterpreter.h"
 #include "engine/page/geometry/OrelException.h"
 #include "engine/page/resources/OrelResources.h"
@@ -39,7 +40,7 @@ public:
     const std::vector<char>& GetContents() const { return contents_; }
     int GetContentsLength() const { return contentsLength_; }
     ContentInterpreter& GetPageInterpreter() { return interpreter_; }
-    // A line for each content stream left out because its data does not decode.
+    // A line for each content stream left out because its data does not decode or it is missing.
     const std::vector<std::string>& LeftOutContents() const { return leftOut_; }
 
 private:

@@ -61,6 +61,8 @@ OrelResources::~OrelResources()
     xobjects_.clear();
     shadings_.clear();
     patterns_.clear();
+    shadingFailures_.clear();
+    patternFailures_.clear();
 }
 
 std::vector<OrelShading*> OrelResources::GetShadings() const
@@ -224,16 +226,18 @@ namespace {
 
 // Builds the entries of a Shading or Pattern dictionary into `list`, each object once per page:
 // what a place and resource name built is taken from `built`. A null result (no shading, no
-// pattern) is remembered too; what the builder throws passes on.
+// pattern) is remembered too. An entry whose builder throws is left out, and `failures` keeps
+// why under its name.
 template <class T, class Build>
 void LoadNamed(CosObjRef dict, std::map<ResourceCache::NamedKey, std::shared_ptr<T>>& built,
-               std::vector<std::shared_ptr<T>>& list, Build build)
+               std::vector<std::shared_ptr<T>>& list, std::map<std::string, std::string>& failures, Build build)
 {
     struct Walk {
         std::map<ResourceCache::NamedKey, std::shared_ptr<T>>& built;
         std::vector<std::shared_ptr<T>>& list;
+        std::map<std::string, std::string>& failures;
         Build& build;
-    } walk{built, list, build};
+    } walk{built, list, failures, build};
     CosEnumerate(
         dict,
         [](CosObjRef key, CosObjRef value, void* user, void*) {
@@ -246,7 +250,13 @@ void LoadNamed(CosObjRef dict, std::map<ResourceCache::NamedKey, std::shared_ptr
             if (found != w.built.end()) {
                 object = found->second;
             } else {
-                object.reset(w.build(value));
+                try {
+                    object.reset(w.build(value));
+                } catch (...) {
+                    // Not remembered in `built`: each page that names it says why again.
+                    w.failures[cacheKey.second] = CurrentPageFailure().message;
+                    return true;
+                }
                 if (object)
                     object->name = cacheKey.second;
                 if (placed)
@@ -263,12 +273,34 @@ void LoadNamed(CosObjRef dict, std::map<ResourceCache::NamedKey, std::shared_ptr
 
 void OrelResources::LoadShadings(CosObjRef shadingDict)
 {
-    LoadNamed(shadingDict, cache_->shadings, shadings_, [](CosObjRef value) { return CreateShading(value); });
+    LoadNamed(shadingDict, cache_->shadings, shadings_, shadingFailures_,
+              [](CosObjRef value) { return CreateShading(value); });
 }
 
 void OrelResources::LoadPatterns(CosObjRef patternDict)
 {
-    LoadNamed(patternDict, cache_->patterns, patterns_, [](CosObjRef value) { return CreatePattern(value); });
+    LoadNamed(patternDict, cache_->patterns, patterns_, patternFailures_,
+              [](CosObjRef value) { return CreatePattern(value); });
+}
+
+namespace {
+
+const std::string* FailureOf(const std::map<std::string, std::string>& failures, const std::string& name)
+{
+    auto found = failures.find(name);
+    return found == failures.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+const std::string* OrelResources::ShadingFailure(const std::string& name) const
+{
+    return FailureOf(shadingFailures_, name);
+}
+
+const std::string* OrelResources::PatternFailure(const std::string& name) const
+{
+    return FailureOf(patternFailures_, name);
 }
 
 const std::string* OrelResources::FontFailure(const std::string& name) const

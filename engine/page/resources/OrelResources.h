@@ -108,6 +108,9 @@ public:
     CosObjRef GetResourceDict() const { return resourceDict_; }
     // Why the font of that resource name was left out; null when it was not.
     const std::string* FontFailure(const std::string& name) const;
+    // The same for the shading and the pattern of that name.
+    const std::string* ShadingFailure(const std::string& name) const;
+    const std::string* PatternFailure(const std::string& name) const;
 
 protected:
     ExtractionContext* context_ = nullptr;
@@ -116,6 +119,10 @@ protected:
     XObjectMap xobjects_;
     std::vector<std::shared_ptr<OrelShading>> shadings_;
     std::vector<std::shared_ptr<OrelPattern>> patterns_;
+    // Why a shading or pattern that does not build was left out, by resource name: only the
+    // fills that use it are lost.
+    std::map<std::string, std::string> shadingFailures_;
+    std::map<std::string, std::string> patternFailures_;
     ContentInterpreter* interpreter_ = nullptr;
     CosObjRef resourceDict_;
     CosObjRef fontDict_;

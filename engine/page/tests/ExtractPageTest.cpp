@@ -52,6 +52,7 @@ TEST(ExtractPage, PageRectangleFromBoxesAndRotation)
         std::string pageEntries;
         std::string treeEntries;
         CEDOCRect rect;
+        bool defaultTaken = false;
     };
     const Case cases[] = {
         {"unturned", "/MediaBox [0 0 612 792]", "", {0, 792, 612, 0}},
@@ -76,15 +77,23 @@ TEST(ExtractPage, PageRectangleFromBoxesAndRotation)
          {312, 792, 612, 392}},
         {"crop box turned 270", "/MediaBox [0 0 612 792] /CropBox [0 0 300 400] /Rotate 270", "",
          {392, 300, 792, 0}},
-        {"crop box outside", "/MediaBox [0 0 612 792] /CropBox [700 800 900 900]", "", {0, 0, 0, 0}},
-        {"no media box", "", "", {0, 0, 0, 0}},
-        {"media box of another type", "/MediaBox 5", "", {0, 0, 0, 0}},
+        // A rectangle may name either pair of opposite corners.
+        {"media box corners swapped", "/MediaBox [0 792 612 0]", "", {0, 792, 612, 0}},
+        {"media box corners reversed", "/MediaBox [612 792 0 0] /Rotate 90", "", {0, 612, 792, 0}},
+        {"crop box corners reversed", "/MediaBox [0 0 612 792] /CropBox [300 400 10 20]", "", {10, 400, 300, 20}},
+        // Boxes that enclose nothing take a default page, and say so.
+        {"crop box outside", "/MediaBox [0 0 612 792] /CropBox [700 800 900 900]", "", {0, 792, 612, 0}, true},
+        {"no media box", "", "", {0, 792, 612, 0}, true},
+        {"media box of another type", "/MediaBox 5", "", {0, 792, 612, 0}, true},
+        {"empty media box", "/MediaBox [0 0 612 0]", "", {0, 792, 612, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestDoc doc(PageDoc(c.pageEntries, c.treeEntries));
         CEDOCDocument document;
-        ASSERT_EQ(Extract(doc, document), 0);
+        int status = 0;
+        ASSERT_EQ(Extract(doc, document, &status), 0);
+        EXPECT_EQ((status & kStatusPageBoxTaken) != 0, c.defaultTaken);
         CEDOCPage* page = OnlyPage(document);
         ASSERT_NE(page, nullptr);
         EXPECT_FLOAT_EQ(page->pageRect.left, c.rect.left);

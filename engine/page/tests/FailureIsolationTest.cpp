@@ -170,6 +170,60 @@ TEST(FailureIsolation, OneBadObjectSpoilsOnlyItself)
     }
 }
 
+// A fill whose paint resource cannot be read, the tail of a content stream that does not parse
+// and a content part the file lacks are left out alone: the page keeps the rest of its text,
+// every other page converts, and the page's status says what was lost.
+TEST(FailureIsolation, OneBadFillOrContentTailSpoilsOnlyItself)
+{
+    struct Case {
+        const char* name;
+        std::string resources; // page 2's, beside its font
+        std::string contents;  // page 2's Contents
+        std::string data;      // of its stream 6
+        std::string note;      // how the page's status note starts
+    };
+    const Case cases[] = {
+        {"tiling pattern without PaintType", "/Pattern << /P1 12 0 R >>", "6 0 R",
+         Show("F1", 700, "two") + "/Pattern cs /P1 scn 72 400 200 200 re f " + Show("F1", 300, "more"),
+         "fill with pattern /P1 left out: "},
+        {"shading whose function cannot be read", "/Shading << /Sh1 13 0 R >>", "6 0 R",
+         Show("F1", 700, "two") + "/Sh1 sh " + Show("F1", 300, "more"), "fill with shading /Sh1 left out: "},
+        {"shading pattern whose function cannot be read", "/Pattern << /P2 14 0 R >>", "6 0 R",
+         Show("F1", 700, "two") + "/Pattern cs /P2 scn 72 400 200 200 re f " + Show("F1", 300, "more"),
+         "fill with pattern /P2 left out: "},
+        {"content ending inside an inline image", "", "6 0 R",
+         Show("F1", 700, "two") + Show("F1", 300, "more") + "BI /W 10 /H 10 /CS /G /BPC 8 ID \x01\x02\x03",
+         "content of object 5 left out from its BI at byte "},
+        {"a content part the file lacks", "", "[6 0 R 99 0 R 11 0 R]", Show("F1", 700, "two"),
+         "content part 2 left out: no such object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder builder = Pages({Show("F1", 700, "one"), "", Show("F1", 700, "three")}, "<< /Font << /F1 10 0 R >> >>");
+        builder.Update();
+        builder.Object(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 10 0 R >> " +
+                              c.resources + " >> /Contents " + c.contents + " >>");
+        builder.Stream(6, "", c.data);
+        builder.Stream(11, "", Show("F1", 300, "more"));
+        builder.Stream(12, "/PatternType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>",
+                       "0 0 1 rg 0 0 5 5 re f");
+        builder.Object(13, "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 7 >> >>");
+        builder.Object(14, "<< /PatternType 2 /Shading 13 0 R >>");
+        TestDoc doc(builder);
+        CEDOCDocument document;
+        EXPECT_TRUE(ExtractAll(doc, document).empty());
+        EXPECT_EQ(PageTexts(document), (std::vector<std::string>{"one", "twomore", "three"}));
+        int status = 0;
+        CEDOCDocument second;
+        ExtractPage(doc.Page(1), doc.Object(1), &second, PerPageLoaderOptions(), "", 50000, &status, nullptr);
+        EXPECT_NE(status & kStatusContentLeftOut, 0);
+        ASSERT_FALSE(second.pages.IsEmpty());
+        const auto& notes = static_cast<CEDOCPage*>(second.pages.GetHead())->statusNotes;
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].rfind(c.note, 0), 0u) << notes[0];
+    }
+}
+
 TEST(FailureIsolation, FontsLeftOutAreNamedInThePageStatus)
 {
     PdfBuilder builder = Pages({Show("F2", 700, "lost") + Show("F9", 650, "lost") + Show("F1", 600, "kept") +

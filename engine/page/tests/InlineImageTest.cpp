@@ -252,7 +252,9 @@ TEST(InlineImage, ImageLimitIsSharedWithXObjects)
 }
 
 // Failures while reading pass to the interpreter and end the content there.
-TEST(InlineImage, ReadingFailuresPassToTheInterpreter)
+// An inline image that cannot be read ends the content it is in: the page keeps what came
+// before and says what was left out.
+TEST(InlineImage, ReadingFailuresEndTheContent)
 {
     struct Case {
         const char* name;
@@ -274,15 +276,10 @@ TEST(InlineImage, ReadingFailuresPassToTheInterpreter)
         ContentInterpreter interpreter;
         interpreter.SetHandlers(&handlers);
         interpreter.SetContext(&context);
-        std::string message = "(nothing thrown)";
-        try {
-            interpreter.Execute(c.content.data(), static_cast<int>(c.content.size()), nullptr, 1);
-        } catch (const OrelException& e) {
-            message = e.What();
-        } catch (const std::exception& e) {
-            message = e.what();
-        }
-        EXPECT_EQ(message, c.message);
+        EXPECT_NO_THROW(interpreter.Execute(c.content.data(), static_cast<int>(c.content.size()), nullptr, 1));
+        EXPECT_NE(context.status & kStatusContentLeftOut, 0);
+        ASSERT_EQ(context.statusNotes.size(), 1u);
+        EXPECT_EQ(context.statusNotes[0], "content of object 1 left out from its BI at byte 0: " + c.message);
     }
 }
 

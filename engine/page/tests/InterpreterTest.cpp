@@ -194,11 +194,14 @@ TEST(InterpreterTest, TextCarriesItsSource)
     EXPECT_EQ(f.interpreter.GetTextState().characterSpacing, 2);
 }
 
-TEST(InterpreterTest, MalformedTextOperandLeavesExecute)
+// An operand of the wrong kind leaves Execute; one whose own data is cut short ends the content
+// there, with what was shown before it kept.
+TEST(InterpreterTest, MalformedTextOperand)
 {
     InterpreterFixture f;
     EXPECT_THROW(f.Run("/F1 Tj"), OrelText::InvalidTextObject);
-    EXPECT_THROW(f.Run("5 Tj"), StringIterator::EndOfString);
+    EXPECT_NO_THROW(f.Run("(a) Tj 5 Tj (b) Tj"));
+    ASSERT_EQ(f.handlers.texts.size(), 1u);
 }
 
 TEST(InterpreterTest, SaveAndRestoreCallTheClipPainter)

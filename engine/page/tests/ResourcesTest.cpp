@@ -175,9 +175,14 @@ TEST(OrelResources, ShadingsAndPatternsTakeTheirKeys)
     // A pattern of an unknown type is no pattern.
     EXPECT_EQ(names, (std::vector<std::string>{"Sh1", "Sh2", "P1"}));
 
-    PdfBuilder bad = PageDoc("/Resources << /Shading << /Sh1 << /ShadingType 2 >> >> >>");
+    // One that does not build is left out alone, and says why.
+    PdfBuilder bad = PageDoc("/Resources << /Shading << /Sh1 << /ShadingType 2 >> /Sh2 5 0 R >> >>");
+    bad.Object(5, axial);
     TestDoc badDoc(bad);
-    EXPECT_THROW(OrelPage(badDoc.Page(0), nullptr, nullptr), OrelShading::InvalidShading);
+    OrelPage badPage(badDoc.Page(0), nullptr, nullptr);
+    ASSERT_NE(badPage.ShadingFailure("Sh1"), nullptr);
+    EXPECT_EQ(badPage.ShadingFailure("Sh2"), nullptr);
+    EXPECT_EQ(badPage.GetShadings().size(), 1u);
 }
 
 // Page 3 names form 10 (or more) in its XObject dictionary; the forms are added by the test.

@@ -6,6 +6,7 @@
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/Rc4.h"
 #include "platform/crypto/Rijndael.h"
+#include "platform/text/PdfDocEncoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -185,6 +186,16 @@ void Decryptor::TestPasswords(const char* candidates)
         active_ = TryUser(nullptr, 0);
     for (size_t i = 0; !active_ && i < list.size(); ++i)
         active_ = TryUser(bytes(list[i]), size(list[i]));
+    // These revisions hash the password's PDFDocEncoding bytes, which a password typed as
+    // UTF-8 only matches in ASCII: where the bytes as given fail, their encoded form is tried.
+    std::vector<std::string> encoded;
+    for (const std::string& candidate : list)
+        if (std::string form = platform::PdfDocEncodedPassword(candidate); !form.empty())
+            encoded.push_back(std::move(form));
+    for (size_t i = 0; !active_ && i < encoded.size(); ++i)
+        active_ = TryOwner(bytes(encoded[i]), size(encoded[i]));
+    for (size_t i = 0; !active_ && i < encoded.size(); ++i)
+        active_ = TryUser(bytes(encoded[i]), size(encoded[i]));
     // A wrong password is told apart from a damaged dictionary for every version, AES too,
     // so that the caller can ask for the password again.
     if (!active_)

@@ -193,32 +193,6 @@ TEST(CosDocTest, DamagedFilesAreRefused)
         {"trailer is not a dictionary", edited([](std::string& b) { Replace(b, "trailer\n<<", "trailer\n/N <<"); })},
         {"table header without numbers", edited([](std::string& b) { Replace(b, "xref\n0 ", "xref\nx "); })},
         {"table header with count 0 after 5", edited([](std::string& b) { Replace(b, "xref\n0 5", "xref\n5 0"); })},
-        {"Prev names its own table", built([](PdfBuilder& b) { b.SetDamage({.prevTo = {{0, 0}}}); })},
-        {"Prev loop over two tables",
-         built([](PdfBuilder& b) { b.Update().Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}}); })},
-        {"Prev loop over three tables",
-         built([](PdfBuilder& b) {
-             b.Update().Object(10, "(x)").Update().Object(10, "(y)").SetDamage({.prevTo = {{0, 1}}});
-         })},
-        {"Prev of an older table back to a newer one",
-         built([](PdfBuilder& b) {
-             b.Update().Object(10, "(x)").Update().Object(10, "(y)").SetDamage({.prevTo = {{1, 2}}});
-         })},
-        {"stream Prev names its own stream",
-         built([](PdfBuilder& b) { b.Xref(Form::Stream).SetDamage({.prevTo = {{0, 0}}}); })},
-        {"stream Prev loop over two streams",
-         built([](PdfBuilder& b) {
-             b.Xref(Form::Stream).Update().Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}});
-         })},
-        {"hybrid Prev loop",
-         built([](PdfBuilder& b) {
-             b.Xref(Form::Hybrid).ObjectStream(20, {10}).Update().Object(11, "(x)").SetDamage(
-                 {.prevTo = {{0, 1}}});
-         })},
-        {"stream Prev to a classic table that leads back",
-         built([](PdfBuilder& b) { b.Update().Xref(Form::Stream).Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}}); })},
-        {"Prev to something that is no table",
-         built([](PdfBuilder& b) { b.Update().Object(10, "(x)").SetDamage({.prevTo = {{1, 1}}}); })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,17 +221,65 @@ TEST(CosDocTest, ShiftedOffsetsAreRefusedOnRead)
     EXPECT_EQ(StringValue(m.doc->GetObject(10)), "first");
 }
 
-// A hybrid file whose newer trailer names the older section's cross-reference stream again:
-// the second visit must end the chain with a failure.
-TEST(CosDocTest, XRefStmLeadingBackIsRefused)
+// A chain of sections (Prev, XRefStm) that comes back to one already read ends there: each
+// section is read once, as it stands, and the newest definition of each object stands.
+TEST(CosDocTest, ChainBackToASectionAlreadyReadEndsThere)
 {
     using Form = PdfBuilder::XrefForm;
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+        std::string marker; // object 10 as the sections read define it
+    };
+    auto built = [](std::function<void(PdfBuilder&)> shape) {
+        return [shape] {
+            PdfBuilder builder = Base();
+            shape(builder);
+            return builder.Build();
+        };
+    };
+    const Case cases[] = {
+        {"Prev names its own table", built([](PdfBuilder& b) { b.SetDamage({.prevTo = {{0, 0}}}); }), "first"},
+        {"Prev loop over two tables",
+         built([](PdfBuilder& b) { b.Update().Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}}); }), "x"},
+        {"Prev loop over three tables",
+         built([](PdfBuilder& b) {
+             b.Update().Object(10, "(x)").Update().Object(10, "(y)").SetDamage({.prevTo = {{0, 1}}});
+         }), "y"},
+        {"Prev of an older table back to a newer one",
+         built([](PdfBuilder& b) {
+             b.Update().Object(10, "(x)").Update().Object(10, "(y)").SetDamage({.prevTo = {{1, 2}}});
+         }), "y"},
+        {"stream Prev names its own stream",
+         built([](PdfBuilder& b) { b.Xref(Form::Stream).SetDamage({.prevTo = {{0, 0}}}); }), "first"},
+        {"stream Prev loop over two streams",
+         built([](PdfBuilder& b) {
+             b.Xref(Form::Stream).Update().Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}});
+         }), "x"},
+        {"hybrid Prev loop",
+         built([](PdfBuilder& b) {
+             b.Xref(Form::Hybrid).ObjectStream(20, {10}).Update().Object(11, "(x)").SetDamage(
+                 {.prevTo = {{0, 1}}});
+         }), "first"},
+        {"stream Prev to a classic table that leads back",
+         built([](PdfBuilder& b) { b.Update().Xref(Form::Stream).Object(10, "(x)").SetDamage({.prevTo = {{0, 1}}}); }), "x"},
+        {"Prev of an update to itself",
+         built([](PdfBuilder& b) { b.Update().Object(10, "(x)").SetDamage({.prevTo = {{1, 1}}}); }), "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDoc m(c.bytes());
+        EXPECT_EQ(StringValue(m.doc->GetObject(10)), c.marker);
+    }
+
+    // A hybrid file whose newer trailer names the older section's cross-reference stream again.
     PdfBuilder builder;
     builder.MinimalDocument({"BT ET"}).Object(10, "(first)").Xref(Form::Hybrid).ObjectStream(20, {10});
     const std::size_t olderStm = builder.XrefStmOffset(0);
     builder.Update().Xref(Form::Table).Object(11, "(x)").TrailerEntries("/XRefStm " + std::to_string(olderStm));
-    std::string bytes = builder.Build();
-    EXPECT_THROW(MemoryDoc{bytes}, CosDoc::InvalidPDFFile);
+    MemoryDoc hybrid(builder.Build());
+    EXPECT_EQ(StringValue(hybrid.doc->GetObject(10)), "first");
+    EXPECT_EQ(StringValue(hybrid.doc->GetObject(11)), "x");
 }
 
 TEST(CosDocTest, StreamLengths)
@@ -405,6 +427,30 @@ TEST(CosDocTest, MissingObjectsAreNullsCarryingTheirNumber)
     EXPECT_NE(CosAs<CosNull>(CosAs<CosDict>(dict)->Get("Gone", true)), nullptr);
     // The generation of a reference is not compared.
     EXPECT_EQ(StringValue(CosAs<CosDict>(dict)->Get("Old", true)), "first");
+}
+
+// The table holds every number its sections name: a trailer /Size that falls short of them,
+// and an object numbered far beyond what the file could fill densely, read all the same.
+TEST(CosDocTest, TableHoldsEveryNumberItsSectionsName)
+{
+    std::string shortSize = Base().Build();
+    Replace(shortSize, "/Size 11", "/Size 10");
+    MemoryDoc s(shortSize);
+    EXPECT_EQ(StringValue(s.doc->GetObject(10)), "first");
+
+    // Object 10 renumbered 2147483000 in a subsection of its own; the table and startxref
+    // move by the added digits.
+    std::string far = Base().Build();
+    const std::string farNumber = "2147483000";
+    const std::size_t grown = farNumber.size() - 2;
+    Replace(far, "\n10 0 obj", "\n" + farNumber + " 0 obj");
+    Replace(far, "\n10 1\n", "\n" + farNumber + " 1\n");
+    const std::size_t at = far.rfind("startxref\n") + 10;
+    const std::size_t end = far.find('\n', at);
+    far.replace(at, end - at, std::to_string(std::stoul(far.substr(at, end - at)) + grown));
+    MemoryDoc f(far);
+    EXPECT_EQ(StringValue(f.doc->GetObject(2147483000)), "first");
+    EXPECT_NE(CosAs<CosNull>(f.doc->GetObject(2147483001)), nullptr);
 }
 
 TEST(CosDocTest, TrailerDetails)

@@ -265,6 +265,27 @@ TEST(SecurityDecryptor, EmptyPasswordsAndCandidateOrder)
     EXPECT_EQ(Open(setup, Candidates({"nope", "user"}))->GetPermissions(), setup.P);
 }
 
+// A password typed as UTF-8 opens a file that stores its PDFDocEncoding bytes, as user and as
+// owner password; bytes as given are tried first, so a file that stores the UTF-8 bytes opens
+// with them too.
+TEST(SecurityDecryptor, PasswordTypedAsUtf8MatchesItsPdfDocEncodingBytes)
+{
+    const std::string typed = "p\xC3\xA4ssw\xC3\xB6rd\xE2\x82\xAC";  // pässwörd€
+    const std::string stored = "p\xE4ssw\xF6rd\xA0";                 // the same in PDFDocEncoding
+    Encryption setup = Rc4Setup(3, 128);
+    setup.user = stored;
+    setup.owner = "o\xE4";
+    auto user = Open(setup, Candidates({typed}));
+    EXPECT_EQ(user->GetPermissions(), setup.P);
+    EXPECT_EQ(user->GetPasswordLength(), int(stored.size()));
+    EXPECT_EQ(Open(setup, Candidates({"o\xC3\xA4"}))->GetPermissions(), -4);
+    EXPECT_EQ(Outcome([&] { Open(setup, Candidates({"p\xC3\xA4ssw\xC3\xB6rt"})); }), kWrongPassword);
+
+    Encryption asUtf8 = Rc4Setup(3, 128);
+    asUtf8.user = typed;
+    EXPECT_EQ(Open(asUtf8, Candidates({typed}))->GetPasswordLength(), int(typed.size()));
+}
+
 TEST(SecurityDecryptor, OnlyTheFirst32BytesOfAPasswordCount)
 {
     Encryption setup = AesSetup();

@@ -78,8 +78,8 @@ std::unique_ptr<CEDOCDocument> PdfConverter::LoadPage(CosDocRef doc, int pageInd
         jbig2Failed = true;
         anyJbig2Failed = true;
     }
-    if (status & kStatusContentLeftOut)
-        anyContentLeftOut = true;
+    if (status & (kStatusContentLeftOut | kStatusPageBoxTaken))
+        anyPageWarning = true;
     if (document->pages.IsEmpty()) {
         if (messages)
             messages->push_back("An Internal Error 0x000002 occured.");

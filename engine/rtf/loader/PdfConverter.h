@@ -43,6 +43,8 @@ public:
     bool jbig2Failed = false;
     // The same for any page loaded by this converter.
     bool anyJbig2Failed = false;
-    // A content stream of a page loaded by this converter did not decode and was left out.
-    bool anyContentLeftOut = false;
+    // A page loaded by this converter left part of its content out (a content stream that did
+    // not decode, a fill whose pattern fails ...) or took a default page for boxes that
+    // enclose nothing.
+    bool anyPageWarning = false;
 };

@@ -4,6 +4,7 @@
 #include "htmlengine/reader/objects/XrefContext.h"
 #include "htmlengine/reader/streams/StreamPipeline.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace glean {
@@ -80,6 +81,18 @@ CPageTree::CPageTree(const CPdfObject* pagesValue, CXrefContext& context, CResou
     if (resolvedKids->type != kPdfArray) return;
     for (const CPdfObject* kid = resolvedKids->child; kid; kid = kid->next)
         if (auto node = BuildNode(kid, inherited, 1)) nodes_.push_back(std::move(node));
+    // A Count that is not a positive number counts nothing: the pages the kids hold decide.
+    if (pageCount_ < 1 && pageCounter_ > 0) {
+        pageCount_ = pageCounter_;
+        std::vector<CPdfPage*> pending;
+        for (const auto& node : nodes_) pending.push_back(node.get());
+        while (!pending.empty()) {
+            CPdfPage* node = pending.back();
+            pending.pop_back();
+            if (node->isPage) node->SetPageCaption(pageCount_);
+            for (const auto& kid : node->kids) pending.push_back(kid.get());
+        }
+    }
 }
 
 std::unique_ptr<CPdfPage> CPageTree::BuildNode(const CPdfObject* kid, const Inherited& parent, int depth)
@@ -133,15 +146,19 @@ void CPageTree::BuildKids(CPdfPage& node, const CPdfObject* kids, const Inherite
 
 void CPageTree::SetPageBox(CPdfPage& page, const Inherited& values)
 {
-    // US Letter when neither box is readable.
+    // US Letter when neither box is readable and encloses something.
+    const auto usable = [&](const CPdfObject* value, int32_t out[4]) {
+        return ReadBox(context_, value, out) && out[0] != out[2] && out[1] != out[3];
+    };
     int32_t box[4] = {0, 0, 612, 792};
-    if (!ReadBox(context_, values.cropBox.get(), box) && !ReadBox(context_, values.mediaBox.get(), box)) {
+    if (!usable(values.cropBox.get(), box) && !usable(values.mediaBox.get(), box)) {
         box[0] = box[1] = 0;
         box[2] = 612;
         box[3] = 792;
     }
-    page.originX = box[0];
-    page.originY = box[1];
+    // A rectangle may name either pair of opposite corners: the origin is the lower left.
+    page.originX = std::min(box[0], box[2]);
+    page.originY = std::min(box[1], box[3]);
     page.width = static_cast<int32_t>(std::llabs(static_cast<int64_t>(box[2]) - box[0]) & 0x7FFFFFFF);
     page.height = static_cast<int32_t>(std::llabs(static_cast<int64_t>(box[3]) - box[1]) & 0x7FFFFFFF);
 }
@@ -227,18 +244,22 @@ void CPdfPage::LoadContents()
         for (const CPdfObject* part = current->child; part; part = part->next) {
             auto stream = context->Resolve(part);
             std::vector<uint8_t> bytes;
-            if (stream->type != kPdfStream || DecodeStream(bytes, stream.get(), *context, false) < 0) {
+            bool overLimit = false;
+            if (stream->type != kPdfStream || DecodeStream(bytes, stream.get(), *context, false, &overLimit) < 0) {
+                // A part too large to hold is left out alone, as one that would take the
+                // joined content past that size: the page's other parts stand.
+                if (overLimit) {
+                    contentLeftOut = true;
+                    continue;
+                }
                 content.clear();
                 contentLength = 0;
                 contentLeftOut = true;
                 return;
             }
-            // Parts that add up past one stream's largest size are damaged or hostile.
             if (joined.size() + bytes.size() + 1 > context->conversion.limits.maxDecodedSize) {
-                content.clear();
-                contentLength = 0;
                 contentLeftOut = true;
-                return;
+                continue;
             }
             if (!first) joined.push_back(' ');
             first = false;

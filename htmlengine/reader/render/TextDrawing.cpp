@@ -2,6 +2,7 @@
 #include "htmlengine/reader/fonts/PdfFont.h"
 #include "htmlengine/reader/render/PageRenderer.h"
 #include "htmlengine/reader/render/RenderGeometry.h"
+#include "platform/text/UnicodeMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,19 @@ void TextMatrix::PreMultiply(const TextMatrix& m)
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951307855;
+
+// Whether the text of one glyph (UTF-16 units) is non-spacing marks only.
+bool IsNonSpacingMarkText(const char16_t* units, int32_t count)
+{
+    if (count <= 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        if (!platform::IsNonSpacingMark(c)) return false;
+    }
+    return true;
+}
 
 // The text's direction in whole degrees and whether it counts as rotated, from the 2x2 part of
 // text space to device space (y downward).
@@ -247,7 +261,11 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
                 // adv already holds the horizontal scaling; the height is the font's alone.
                 const double height = kind == kFontType3 ? adv / K : S * fontSize / K;
                 const bool lacked = (kind == kFontType1 || kind == kFontTrueType) && font->lackedGlyphs[code[0]];
-                const double wu = lacked ? CTextPage::kNoRoomShare * std::fabs(height) / count : adv / K / count;
+                // A non-spacing mark (a vowel sign over the letter before it) advances nothing,
+                // yet is text: it takes no room, as a glyph the font lacks does, and reads in turn.
+                const bool mark = adv == 0 && IsNonSpacingMarkText(units, count);
+                const double wu =
+                    lacked || mark ? CTextPage::kNoRoomShare * std::fabs(height) / count : adv / K / count;
                 for (int32_t u = 0; u < count; ++u) {
                     const double xi = x0 + u * wu;
                     const double cx = xi + 0.5 * wu, cy = y0 - 0.5 * height;

@@ -4,6 +4,7 @@
 #include "platform/crypto/Md5.h"
 #include "platform/crypto/Rc4.h"
 #include "platform/crypto/Rijndael.h"
+#include "platform/text/PdfDocEncoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,26 +23,6 @@ void Rc4(uint8_t* data, std::size_t length, const uint8_t* key, unsigned keyLeng
     uint8_t state[258];
     RC4SetKey(key, keyLength, state);
     RC4Crypt(reinterpret_cast<char*>(data), static_cast<unsigned>(length), state);
-}
-
-// The password typed as UTF-8, in the one-byte encoding these revisions hash; empty when it
-// is plain ASCII, not UTF-8 or has a character past U+00FF.
-std::string Latin1Password(const std::string& utf8)
-{
-    std::string out;
-    bool wide = false;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const uint8_t b = uint8_t(utf8[i]);
-        if (b < 0x80) {
-            out += char(b);
-        } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size() && (uint8_t(utf8[i + 1]) & 0xC0) == 0x80) {
-            out += char(((b & 0x03) << 6) | (uint8_t(utf8[++i]) & 0x3F));
-            wide = true;
-        } else {
-            return std::string();
-        }
-    }
-    return wide ? out : std::string();
 }
 
 } // namespace
@@ -99,8 +80,8 @@ CStandardSecurityHandler::CStandardSecurityHandler(CPdfTrailer* trailer, const C
         return;
     }
     std::vector<std::string> candidates{viewer.password};
-    const std::string latin1 = Latin1Password(viewer.password);
-    if (!latin1.empty()) candidates.push_back(latin1);
+    const std::string encoded = platform::PdfDocEncodedPassword(viewer.password);
+    if (!encoded.empty()) candidates.push_back(encoded);
     for (const std::string& candidate : candidates) {
         const int32_t length = static_cast<int32_t>(std::min<std::size_t>(candidate.size(), 32));
         if (CheckUserPassword(candidate.data(), length)) return;

@@ -4,7 +4,7 @@
 // authenticates; afterwards the handler only decrypts. Throws C_PDF_Exception 4 for a handler
 // it does not support or a dictionary it cannot use, 3 when the empty password does not open
 // the file or printing and changing are both forbidden, 2 when the trailer has no ID.
-// With a viewer open (CViewerOpen) the given password (UTF-8; a Latin-1 form is tried too) is
+// With a viewer open (CViewerOpen) the given password (UTF-8; its PDFDocEncoding form is tried too) is
 // tried as the user and then as the owner password, V 4 with AESV2 or V2 crypt filters (revision 4) is read too, and the
 // permissions are not asked; 3 then means that the password opens nothing.
 #include "htmlengine/reader/objects/ConversionContext.h"

@@ -56,7 +56,7 @@ const CPdfObject* Direct(const CPdfObject* value, CXrefContext& context, std::un
 }
 
 int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt, bool imageInput,
-               bool withGlobals);
+               bool withGlobals, bool* overLimit = nullptr);
 
 // One decode step; answers the output length or -1.
 int32_t RunStep(Filter filter, const uint8_t* input, int32_t inputLength, CFilterBuffer& output,
@@ -205,7 +205,7 @@ namespace {
 // With `imageInput` the decode stops before a JPEG 2000 step and answers the bytes it would
 // read (-1 when the chain holds none).
 int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt, bool imageInput,
-               bool withGlobals)
+               bool withGlobals, bool* overLimit)
 {
     if (!stream) ReportFatalError(17);
     out.clear();
@@ -235,7 +235,10 @@ int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& cont
             return rawLength;
         }
         int32_t length = RunStep(FilterByName(filter->text), raw, rawLength, buffers[0], parms, withGlobals, context);
-        if (length < 0) return -1;
+        if (length < 0) {
+            if (overLimit) *overLimit = buffers[0].Overflowed();
+            return -1;
+        }
         out.assign(buffers[0].Data(), buffers[0].Data() + length);
         return length;
     }
@@ -255,7 +258,10 @@ int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& cont
             return inputLength;
         }
         int32_t length = RunStep(step, input, inputLength, buffers[which], parameters, false, context);
-        if (length < 0) return -1;
+        if (length < 0) {
+            if (overLimit) *overLimit = buffers[which].Overflowed();
+            return -1;
+        }
         input = buffers[which].Data();
         inputLength = length;
         which = 1 - which;
@@ -271,9 +277,11 @@ int32_t Decode(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& cont
 
 } // namespace
 
-int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt)
+int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt,
+                     bool* overLimit)
 {
-    return Decode(out, stream, context, noDecrypt, false, true);
+    if (overLimit) *overLimit = false;
+    return Decode(out, stream, context, noDecrypt, false, true, overLimit);
 }
 
 int32_t JpxInputOf(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt)

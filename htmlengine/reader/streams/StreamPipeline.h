@@ -15,8 +15,10 @@
 namespace glean {
 
 // Answers the decoded length and fills `out` with exactly those bytes; -1 on failure (`out`
-// then empty).
-int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt);
+// then empty). `overLimit`, when given, tells whether a failure was a step's output passing
+// the decoded-size limit.
+int32_t DecodeStream(std::vector<uint8_t>& out, CPdfObject* stream, CXrefContext& context, bool noDecrypt,
+                     bool* overLimit = nullptr);
 
 // The bytes the stream's JPXDecode step reads (the filters before it applied); -1 when the
 // stream has no such step or an earlier step fails.

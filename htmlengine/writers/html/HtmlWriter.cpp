@@ -4,6 +4,7 @@
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/writers/html/HtmlText.h"
 #include "htmlengine/writers/layout/ReadingOrder.h"
+#include "platform/file/SaveFile.h"
 #include "platform/gp/Bitmap.h"
 #include "platform/gp/JpegFile.h"
 #include "platform/gp/Targets.h"
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 namespace glean {
@@ -395,21 +395,17 @@ bool CHtmlWriter::Write()
         body_ += "\r\n</body>\r\n</html>\r\n";
         list_ += std::string("</output_files> ") + kLineEnd;
 
+        // Each file is written beside its name and put there only when whole: a failure leaves
+        // what stood under the name before as it was, and removes only what this call wrote.
         const std::filesystem::path listPath = pictureFolder_ / "filelist.xml";
-        written_.push_back(listPath);
-        std::ofstream list(listPath, std::ios::binary | std::ios::trunc);
-        list << list_;
-        list.close();
-        if (!list) {
+        if (!platform::SaveFile(listPath.string(), list_, platform::LineEnds::kAsGiven)) {
             Cleanup();
             return false;
         }
-        std::ofstream html(output_, std::ios::binary | std::ios::trunc);
-        html << head_ << body_;
-        html.close();
-        if (!html) {
-            std::error_code error;
-            std::filesystem::remove(output_, error);
+        written_.push_back(listPath);
+        platform::SavedFileWriter html;
+        if (!html.Open(output_.string(), platform::LineEnds::kAsGiven) || !html.Write(head_) || !html.Write(body_) ||
+            !html.Commit()) {
             Cleanup();
             return false;
         }

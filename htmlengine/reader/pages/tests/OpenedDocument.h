@@ -17,8 +17,9 @@ struct OpenedDocument {
     CInstalledFonts installed{std::vector<platform::InstalledFace>{}};
     std::unique_ptr<CConvDocument> document;
 
-    explicit OpenedDocument(const testsupport::PdfBuilder& pdf) : bytes(pdf.Build())
+    explicit OpenedDocument(const testsupport::PdfBuilder& pdf, std::size_t maxDecodedSize = 0) : bytes(pdf.Build())
     {
+        if (maxDecodedSize) conversion.limits.maxDecodedSize = maxDecodedSize;
         document = CConvDocument::OpenMemory(bytes.data(), bytes.size(), conversion, installed);
     }
 };

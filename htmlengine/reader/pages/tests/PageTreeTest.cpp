@@ -43,13 +43,17 @@ TEST(PageTree, PagesTakeTheirAttributes)
         {"media box", "/Count 1", "/MediaBox [0 0 612 792]", "612x792 r0 @0,0"},
         {"crop box wins", "/Count 1", "/MediaBox [0 0 612 792] /CropBox [10 10 600 800]", "590x790 r0 @10,10"},
         {"fractions dropped", "/Count 1", "/MediaBox [0 0 612.5 792.9]", "612x792 r0 @0,0"},
-        {"reversed corners", "/Count 1", "/MediaBox [612 792 0 0]", "612x792 r0 @612,792"},
+        {"reversed corners", "/Count 1", "/MediaBox [612 792 0 0]", "612x792 r0 @0,0"},
+        {"top corners first", "/Count 1", "/MediaBox [0 792 612 0]", "612x792 r0 @0,0"},
+        {"crop box reversed", "/Count 1", "/MediaBox [0 0 612 792] /CropBox [600 800 10 10]", "590x790 r0 @10,10"},
         {"rotate -90", "/Count 1", "/MediaBox [0 0 10 20] /Rotate -90", "10x20 r270 @0,0"},
         {"rotate 450", "/Count 1", "/MediaBox [0 0 10 20] /Rotate 450", "10x20 r90 @0,0"},
         {"inherited from the root", "/Count 1 /MediaBox [0 0 100 200] /Rotate 180", "", "100x200 r180 @0,0"},
         {"box by reference", "/Count 1", "/MediaBox 9 0 R", "300x400 r0 @0,0"},
         {"no box: US Letter", "/Count 1", "", "612x792 r0 @0,0"},
         {"short box: US Letter", "/Count 1", "/MediaBox [0 0 300]", "612x792 r0 @0,0"},
+        {"empty box: US Letter", "/Count 1", "/MediaBox [0 0 0 0]", "612x792 r0 @0,0"},
+        {"empty crop box: the media box", "/Count 1", "/MediaBox [0 0 300 400] /CropBox [5 5 5 5]", "300x400 r0 @0,0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +108,22 @@ TEST(PageTree, CaptionsAndCount)
     EXPECT_EQ(opened.document->pageCount, 2);
 }
 
+// A root Count that is not a positive number: the kids' pages are the document's.
+TEST(PageTree, CountBelowOneTakesTheKids)
+{
+    for (const char* count : {"/Count -5", "/Count 0", "/Count /Two"}) {
+        SCOPED_TRACE(count);
+        PdfBuilder pdf = Tree(count, "3 0 R 4 0 R");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        Opened opened(pdf);
+        EXPECT_EQ(opened.document->pageCount, 2);
+        CPdfPage* second = opened.document->LoadPage(2, false);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->caption, "2 of 2     8.5x11 in");
+    }
+}
+
 TEST(PageTree, CyclesEndAndBrokenRootsAreRefused)
 {
     // A kid that names its own ancestor is left out.
@@ -154,8 +174,10 @@ TEST(PageTree, ContentsAreJoinedOrEmptied)
         {"array of three", "/Contents [5 0 R 6 0 R 7 0 R]", "A B C", false},
         {"array by reference", "/Contents 9 0 R", "A B C", false},
         {"unsupported filter in the middle", "/Contents [5 0 R 8 0 R 7 0 R]", "", true},
-        {"damaged LZW data in the middle", "/Contents [5 0 R 10 0 R 7 0 R]", "A \x9c C", true},
-        {"damaged Flate data", "/Contents 11 0 R", "", true},
+        {"damaged LZW data in the middle", "/Contents [5 0 R 12 0 R 7 0 R]", "A \x9c C", true},
+        {"damaged Flate data", "/Contents 13 0 R", "", true},
+        {"a part past the size limit left out alone", "/Contents [5 0 R 10 0 R 7 0 R]", "A C", true},
+        {"a part decoding past the size limit left out alone", "/Contents [5 0 R 11 0 R 7 0 R]", "A C", true},
         {"none", "", "", false},
     };
     for (const Case& c : cases) {
@@ -167,9 +189,12 @@ TEST(PageTree, ContentsAreJoinedOrEmptied)
         pdf.Stream(7, "", "C");
         pdf.Stream(8, "/Filter /NoSuchFilter", "x");
         pdf.Object(9, "[5 0 R 6 0 R 7 0 R]");
-        pdf.Stream(10, "/Filter /LZWDecode", "Not really compressed.");
-        pdf.Stream(11, "/Filter /FlateDecode", "Not really compressed either.");
-        Opened opened(pdf);
+        pdf.Stream(12, "/Filter /LZWDecode", "Not really compressed.");
+        pdf.Stream(13, "/Filter /FlateDecode", "Not really compressed either.");
+        // Past the limit below: as it stands, and through Flate.
+        pdf.Stream(10, "", std::string(5000, 'x'));
+        pdf.Stream(11, "", std::string(5000, 'y'), {.compress = true});
+        Opened opened(pdf, 4096);
         CPdfPage* page = opened.document->LoadPage(1, true);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(std::string(page->content.begin(), page->content.end()), c.expected);

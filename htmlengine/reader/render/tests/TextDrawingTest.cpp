@@ -18,8 +18,10 @@ using glean::test::DrawnDocument;
 namespace {
 
 // Helvetica with every advance 500; /F2 maps code A to the two units "fi"; /Lost names an
-// object the file does not hold; /F9 is defined only by the Type 3 font's resources.
-const char* const kFonts = "/Font << /F1 10 0 R /F2 11 0 R /T3 13 0 R /Lost 99 0 R >>";
+// object the file does not hold; /F9 is defined only by the Type 3 font's resources; /M
+// advances nothing for B, C and D, which read as a combining acute, a Bhaiksuki vowel sign
+// (outside the BMP) and a letter.
+const char* const kFonts = "/Font << /F1 10 0 R /F2 11 0 R /T3 13 0 R /Lost 99 0 R /M 30 0 R >>";
 
 std::string Widths()
 {
@@ -36,6 +38,8 @@ std::vector<std::pair<int, std::string>> FontObjects()
     return {
         {10, "<< " + simple + " >>"},
         {11, "<< " + simple + " /ToUnicode 12 0 R >>"},
+        {30, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 68 /Widths [500 0 0 0] "
+             "/ToUnicode 31 0 R >>"},
         // A Type 3 font whose glyph a is a filled square and whose glyph b shows b in itself.
         {13, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
              "/CharProcs << /a 14 0 R /b 15 0 R >> /Encoding << /Differences [97 /a /b] >> /FirstChar 97 "
@@ -48,6 +52,9 @@ std::vector<std::pair<int, std::pair<std::string, std::string>>> FontStreams()
     return {
         {12, {"", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
                   "endcodespacerange 1 beginbfchar <41> <00660069> endbfchar endcmap end end"}},
+        {31, {"", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                  "endcodespacerange 4 beginbfchar <41> <0041> <42> <0301> <43> <D807DC30> <44> <0044> endbfchar "
+                  "endcmap end end"}},
         {14, {"", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"}},
         {15, {"", "1000 0 0 0 1000 1000 d1 BT /T3 1 Tf (b) Tj ET"}},
     };
@@ -102,6 +109,12 @@ TEST(TextDrawing, GlyphBoxes)
         {"45 degrees is rotated", Turned(45), u"", any, any},
         {"a 12 degree slant stays upright", "BT /F1 10 Tf 1 0 0.2126 1 20 50 Tm (A) Tj ET", u"A", 20, any},
         {"mirrored text is rotated", "BT /F1 10 Tf -1 0 0 1 20 50 Tm (A) Tj ET", u"", any, any},
+        // A mark that advances nothing is text all the same: it takes no room, as a lacked glyph.
+        {"a combining mark after its letter", "BT /M 10 Tf 20 50 Td (AB) Tj ET", u"A\u0301", 25,
+         CTextPage::kNoRoomShare * 10},
+        {"a mark outside the BMP", "BT /M 10 Tf 20 50 Td (AC) Tj ET", u"A\U00011C30", 25 + CTextPage::kNoRoomShare * 5,
+         CTextPage::kNoRoomShare * 5},
+        {"a letter that advances nothing", "BT /M 10 Tf 20 50 Td (AD) Tj ET", u"AD", 25, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

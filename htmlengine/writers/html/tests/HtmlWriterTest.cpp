@@ -3,6 +3,7 @@
 #include "htmlengine/reader/fonts/FontList.h"
 #include "htmlengine/writers/html/HtmlText.h"
 #include "htmlengine/writers/layout/tests/TextPageFixture.h"
+#include "platform/file/SaveFile.h"
 #include "platform/gp/Targets.h"
 #include "testsupport/TextFiles.h"
 
@@ -219,6 +220,37 @@ TEST_F(HtmlWriterTest, FailuresLeaveNothing)
             EXPECT_FALSE(writer.Write());
         EXPECT_FALSE(std::filesystem::exists(c.output));
         EXPECT_FALSE(std::filesystem::exists(c.output.parent_path() / "out_files"));
+    }
+}
+
+// A failed conversion removes only what it wrote itself: a file or folder that stood under the
+// output's name before is left as it was.
+TEST_F(HtmlWriterTest, FailureKeepsWhatWasThere)
+{
+    struct Case {
+        const char* name;
+        bool folder;  // the output's name is taken by a folder, else by an older file
+    };
+    for (const Case& c : {Case{"a folder under the output's name", true}, Case{"writes that fail", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path output = dir / (c.folder ? "taken.html" : "older.html");
+        if (c.folder) {
+            std::filesystem::create_directory(output);
+        } else {
+            std::ofstream(output, std::ios::binary) << "older";
+        }
+        FakeSource source;
+        source.boxes = {{612, 792, 0}};
+        CHtmlWriter writer(source, nullptr, output);
+        if (!c.folder)
+            platform::FailWritesAfterForTesting(0);
+        const bool written = writer.Write();
+        platform::FailWritesAfterForTesting(-1);
+        EXPECT_FALSE(written);
+        if (c.folder)
+            EXPECT_TRUE(std::filesystem::is_directory(output));
+        else
+            EXPECT_EQ(ReadWholeFile(output.string()), "older");
     }
 }
 
