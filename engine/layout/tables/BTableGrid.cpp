@@ -171,8 +171,10 @@ struct Reach {
 };
 
 // A grid of more cells than this takes no further rulings, nor does a table once its
-// attempts have walked this many rows, columns and cells in all.
-constexpr int64_t kMaxRulingGridCells = 40000;
+// attempts have walked this many rows, columns and cells in all. Ruled pages of the real world
+// reach a tenth of a million cells (a poster's grid, every rule and its text edges); a page of
+// thousands of strokes beside a table would go on to millions, over a kilobyte each.
+constexpr int64_t kMaxRulingGridCells = 200000;
 constexpr int64_t kMaxRulingWork = 100000000;
 
 // A path that ApplyRuling can use at all, whatever the table: a horizontal or vertical line,
