@@ -13,6 +13,13 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace gp {
 
+// A soft mask or other picture stretched over `count` pixels from `sourceCount` of its own:
+// the one pixel `index` takes, the nearest one at or before its place.
+inline int NearestSample(int64_t index, int64_t count, int64_t sourceCount)
+{
+    return static_cast<int>(index * sourceCount / count);
+}
+
 class Bitmap {
 public:
     // A transparent bitmap; a size below 1 or past the largest side gives an empty bitmap that

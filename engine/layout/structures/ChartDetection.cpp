@@ -311,6 +311,105 @@ void BChartDetect::FindBarCharts(CEDOCObList& textSegments, CEDOCObList& structS
     }
 }
 
+namespace {
+
+// Boxes by the cells of a coarse grid over them, for the boxes that may overlap a given one.
+class AxisSegmentIndex {
+public:
+    explicit AxisSegmentIndex(const std::vector<CEDOCRect>& boxes) : boxes_(boxes)
+    {
+        bool first = true;
+        for (const CEDOCRect& box : boxes) {
+            if (!Finite(box))
+                continue;
+            if (first) {
+                area_ = box;
+                first = false;
+            } else {
+                area_.UnionWith(box);
+            }
+        }
+        const double side = std::sqrt(static_cast<double>(boxes.size()));
+        columns_ = rows_ = std::clamp(static_cast<int>(side), 1, 256);
+        cells_.resize(static_cast<size_t>(columns_) * rows_);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const CEDOCRect& box = boxes[i];
+            int c0, c1, r0, r1;
+            // A box of no number, or one over many cells, is looked at by every query.
+            if (!Finite(box) || !Cells(box, c0, c1, r0, r1) || int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > 64) {
+                everywhere_.push_back(i);
+                continue;
+            }
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    cells_[static_cast<size_t>(r) * columns_ + c].push_back(i);
+        }
+        seen_.assign(boxes.size(), 0);
+    }
+
+    // The boxes that may overlap `box` (every one that does), in their order.
+    void Overlapping(const CEDOCRect& box, std::vector<size_t>& out) const
+    {
+        out = everywhere_;
+        int c0, c1, r0, r1;
+        if (!Finite(box)) {
+            out.resize(boxes_.size());
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i] = i;
+            return;
+        }
+        if (Cells(box, c0, c1, r0, r1)) {
+            ++stamp_;
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    for (const size_t i : cells_[static_cast<size_t>(r) * columns_ + c])
+                        if (seen_[i] != stamp_) {
+                            seen_[i] = stamp_;
+                            out.push_back(i);
+                        }
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    static bool Finite(const CEDOCRect& box)
+    {
+        return std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) &&
+               std::isfinite(box.bottom);
+    }
+    // The cells a box covers, clamped to the grid; false when it lies wholly outside.
+    bool Cells(const CEDOCRect& box, int& c0, int& c1, int& r0, int& r1) const
+    {
+        const float left = std::min(box.left, box.right), right = std::max(box.left, box.right);
+        const float bottom = std::min(box.bottom, box.top), top = std::max(box.bottom, box.top);
+        if (right < area_.left || left > area_.right || top < area_.bottom || bottom > area_.top)
+            return false;
+        const double width = std::max(1e-6, double(area_.right) - area_.left);
+        const double height = std::max(1e-6, double(area_.top) - area_.bottom);
+        auto column = [&](float x) {
+            return std::clamp(static_cast<int>((double(x) - area_.left) / width * columns_), 0, columns_ - 1);
+        };
+        auto row = [&](float y) {
+            return std::clamp(static_cast<int>((double(y) - area_.bottom) / height * rows_), 0, rows_ - 1);
+        };
+        c0 = column(left);
+        c1 = column(right);
+        r0 = row(bottom);
+        r1 = row(top);
+        return true;
+    }
+
+    const std::vector<CEDOCRect>& boxes_;
+    CEDOCRect area_;
+    int columns_ = 1, rows_ = 1;
+    std::vector<std::vector<size_t>> cells_;
+    std::vector<size_t> everywhere_;
+    mutable std::vector<uint32_t> seen_;
+    mutable uint32_t stamp_ = 0;
+};
+
+} // namespace
+
 void BChartDetect::FindAxisPairs(CEDOCObList& textSegments, CEDOCObList& structSegments, const CEDOCObList& paths,
                                  const CEDOCRect& contentBox, CEDOCPage& page, int mode)
 {
@@ -355,11 +454,21 @@ void BChartDetect::FindAxisPairs(CEDOCObList& textSegments, CEDOCObList& structS
     }
     if (std::none_of(segments.begin(), segments.end(), [](const Segment& s) { return s.slanted; }))
         return;
+    // Only a segment whose box overlaps a candidate's can join it: each candidate looks at
+    // those of the cells its box covers, in their order, not at every stroke of the page.
+    std::vector<CEDOCRect> boxes;
+    boxes.reserve(segments.size());
+    for (const Segment& s : segments)
+        boxes.push_back(*s.path);
+    const AxisSegmentIndex index(boxes);
+    std::vector<size_t> near;
 
     std::vector<BChart*> survivors;
     auto examineCandidate = [&](BChart* chart) {
         CEDOCRect grown = *chart;
-        for (const Segment& s : segments) {
+        index.Overlapping(*chart, near);
+        for (const size_t at : near) {
+            const Segment& s = segments[at];
             if (s.owner == chart->horizontalAxis || !chart->OverlapsMoreThan(*s.path, 0.9f) ||
                 !(s.path->Width() < 0.9f * chart->Width()))
                 continue;

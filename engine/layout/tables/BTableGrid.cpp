@@ -12,6 +12,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <unordered_set>
 
 namespace {
 
@@ -158,6 +159,41 @@ void SetAsideCheckBoxes(std::vector<CEDOCPath*>& candidates, float limit)
     }
 }
 
+// What decides whether a ruling reaches the table.
+struct Reach {
+    CEDOCRect bounds;
+    float headTop = 0, tailBottom = 0, tableLeft = 0, tableRight = 0;
+    bool operator==(const Reach& other) const
+    {
+        return bounds.IsEqual(other.bounds) && headTop == other.headTop && tailBottom == other.tailBottom &&
+               tableLeft == other.tableLeft && tableRight == other.tableRight;
+    }
+};
+
+// A grid of more cells than this takes no further rulings, nor does a table once its
+// attempts have walked this many rows, columns and cells in all. Ruled pages of the real world
+// reach a tenth of a million cells (a poster's grid, every rule and its text edges); a page of
+// thousands of strokes beside a table would go on to millions, over a kilobyte each.
+constexpr int64_t kMaxRulingGridCells = 200000;
+constexpr int64_t kMaxRulingWork = 100000000;
+
+// A path that ApplyRuling can use at all, whatever the table: a horizontal or vertical line,
+// or a filled box, at least 3 points long.
+bool IsUsableRuling(const CEDOCPath& path)
+{
+    if (path.kind == CEDOCPath::kStraightLine) {
+        if (!path.IsHorizontalLine() && !path.IsVerticalLine())
+            return false;
+    } else if (path.kind == CEDOCPath::kRectangle || path.kind == CEDOCPath::kFilledBox) {
+        if (!(path.paintFlags & (CEDOCPath::kFillEvenOdd | CEDOCPath::kFillNonZero)))
+            return false;
+    } else {
+        return false;
+    }
+    const CEDOCRect rect = path;
+    return !rect.IsEmpty() && std::max(rect.Width(), rect.Height()) >= 3.0f;
+}
+
 } // namespace
 
 float SnapToPhraseEdge(const BRow* row, float x)
@@ -211,31 +247,69 @@ bool BTableGrid::BuildFromRulings(CEDOCObList& paths, const CEDOCRect& region)
     const float tolerance = std::max(1.0f, (bounds.bottom - region.bottom) / 2);
     // The rows are the text's before any rule is applied.
     const float textBottom = lastRow->GetBottom();
-    std::deque<CEDOCPath*> candidates(found.begin(), found.end());
-    std::vector<CEDOCPath*> rejected;
+    // What the reach test reads: a ruling that failed it gives the same answer until one of
+    // these moves, and is passed over until then.
+    auto reachNow = [&] {
+        return Reach{bounds,
+                     static_cast<const BRow*>(table->rows.GetHead())->GetTop(),
+                     static_cast<const BRow*>(table->rows.GetTail())->GetBottom(),
+                     table->GetLeft(),
+                     table->GetRight()};
+    };
+    struct Candidate {
+        CEDOCPath* path;
+        bool outOfReach;
+        Reach failedAt;
+    };
+    std::deque<Candidate> candidates;
+    for (CEDOCPath* path : found)
+        if (IsUsableRuling(*path))   // the others never apply
+            candidates.push_back({path, false, {}});
+    std::vector<Candidate> rejected;
+    Reach reach = reachNow();
+    // Each attempt walks the whole grid, and a page of thousands of strokes beside a table
+    // would split it into a grid of millions of cells: the work one table takes is bounded.
+    int64_t work = 0;
     while (!candidates.empty()) {
-        CEDOCPath* path = candidates.front();
+        Candidate candidate = candidates.front();
         candidates.pop_front();
+        if (candidate.outOfReach && candidate.failedAt == reach) {
+            rejected.push_back(candidate);
+            continue;
+        }
+        CEDOCPath* path = candidate.path;
         const float dx = std::fabs(path->x2 - path->x1), dy = std::fabs(path->y2 - path->y1);
         bool applies;
         if (dy > dx) {
             applies = path->right >= bounds.left - 1.0f && path->left <= bounds.right + 1.0f &&
-                      path->top > static_cast<const BRow*>(table->rows.GetTail())->GetBottom() &&
-                      path->bottom < static_cast<const BRow*>(table->rows.GetHead())->GetTop();
+                      path->top > reach.tailBottom && path->bottom < reach.headTop;
         } else if (dy == dx) {
             applies = true;
         } else {
             applies = path->top >= bounds.bottom - tolerance && path->bottom <= bounds.top + 1.0f &&
-                      path->left < table->GetRight() && path->right > table->GetLeft();
+                      path->left < reach.tableRight && path->right > reach.tableLeft;
         }
-        applies = applies && !FillsBelowClosingRule(*path, found, textBottom, table->GetLeft(), table->GetRight());
-        if (applies && ApplyRuling(path)) {
+        applies = applies && !FillsBelowClosingRule(*path, found, textBottom, reach.tableLeft, reach.tableRight);
+        if (!applies) {
+            rejected.push_back({path, true, reach});
+            continue;
+        }
+        const int64_t rows = table->rows.GetCount(), columns = table->columns.GetCount();
+        work += rows + columns;
+        if (rows * columns > kMaxRulingGridCells || work > kMaxRulingWork)
+            break;
+        const bool applied = ApplyRuling(path);
+        reach = reachNow();
+        if (applied) {
+            // An applied ruling has walked every cell.
+            work += rows * columns;
             path->mark = 1;
             Grow(bounds, *path);
+            reach = reachNow();
             candidates.insert(candidates.end(), rejected.begin(), rejected.end());
             rejected.clear();
         } else {
-            rejected.push_back(path);
+            rejected.push_back({path, false, {}});
         }
     }
 
@@ -310,17 +384,25 @@ bool BTableGrid::ApplyRulingRect(const CEDOCRect& rect, int colour, float tolera
     if (!(done[0] && done[1] && done[2] && done[3]))
         return false;
     const int firstColumn = IndexIn(table->columns, first), lastColumn = IndexIn(table->columns, last);
+    // The columns from the first to the last inside, looked up per cell without a walk.
+    std::unordered_set<const BColumn*> covered;
+    if (firstColumn >= 0 && lastColumn >= firstColumn) {
+        int index = 0;
+        for (ListPosition p = table->columns.GetHeadPosition(); p && index <= lastColumn; ++index) {
+            const auto* column = static_cast<const BColumn*>(table->columns.GetNextValue(p));
+            if (index >= firstColumn)
+                covered.insert(column);
+        }
+    }
     bool inside = false;
     for (ListPosition p = table->rows.GetHeadPosition(); p;) {
         auto* row = static_cast<BRow*>(table->rows.GetNextValue(p));
         inside = inside || row == top;
         if (!inside)
             continue;
-        for (BCell* c : CellsOfRow(row)) {
-            const int index = IndexIn(table->columns, c->GetColumn());
-            if (index >= firstColumn && index <= lastColumn)
+        for (BCell* c : CellsOfRow(row))
+            if (covered.count(c->GetColumn()))
                 c->shading = colour;
-        }
         if (row == bottom)
             break;
     }

@@ -198,15 +198,35 @@ float MaxPhraseFontSize(const CEDOCObList& objects)
 
 float CoveredWidth(const CEDOCObList& objects)
 {
-    CEDOCObList work(10);
-    work.AddTailList(objects);
-    CEDOCConstruct* first = RemoveMaxBySide(work, 1);
-    if (!first)
+    // The objects from the rightmost right edge leftwards (the first of equal ones first), as
+    // taking the rightmost one at a time gives, but sorted once: a chart candidate may hold
+    // thousands of strokes.
+    std::vector<CEDOCConstruct*> order;
+    order.reserve(static_cast<size_t>(objects.GetCount()));
+    bool numbers = true;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        CEDOCConstruct* object = AsConstruct(objects.GetNextValue(p));
+        numbers = numbers && !std::isnan(object->right);
+        order.push_back(object);
+    }
+    if (numbers) {
+        std::stable_sort(order.begin(), order.end(),
+                         [](const CEDOCConstruct* a, const CEDOCConstruct* b) { return a->right > b->right; });
+    } else {
+        // A damaged box: the rightmost-first picking, whose order no sort gives.
+        CEDOCObList work(10);
+        work.AddTailList(objects);
+        order.clear();
+        while (CEDOCConstruct* next = RemoveMaxBySide(work, 1))
+            order.push_back(next);
+    }
+    if (order.empty())
         return 0;
-    float spanLeft = first->left;
-    float spanRight = first->right;
+    float spanLeft = order.front()->left;
+    float spanRight = order.front()->right;
     float total = 0;
-    while (CEDOCConstruct* next = RemoveMaxBySide(work, 1)) {
+    for (size_t i = 1; i < order.size(); ++i) {
+        const CEDOCConstruct* next = order[i];
         if (next->right >= spanLeft) {
             if (next->left < spanLeft)
                 spanLeft = next->left;

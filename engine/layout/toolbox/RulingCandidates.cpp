@@ -4,6 +4,7 @@
 #include "engine/page/model/CEDOCPath.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -16,19 +17,11 @@ bool IsRuleSegment(const CEDOCPath& path)
     return path.kind == CEDOCPath::kStraightLine && !(path.lineStyle & kNotARule);
 }
 
-bool Contains(const std::vector<CEDOCPath*>& set, const CEDOCPath* path)
-{
-    return std::find(set.begin(), set.end(), path) != set.end();
-}
-
 // A segment crosses a member of the other orientation when it covers part of its box.
-bool CrossesAny(const CEDOCPath& segment, const std::vector<CEDOCPath*>& set)
+bool Crosses(const CEDOCPath& segment, const CEDOCPath& member)
 {
-    for (const CEDOCPath* member : set)
-        if ((segment.IsHorizontalLine() != 0) != (member->IsHorizontalLine() != 0) &&
-            segment.OverlapsMoreThan(*member, 0.0f))
-            return true;
-    return false;
+    return (segment.IsHorizontalLine() != 0) != (member.IsHorizontalLine() != 0) &&
+           segment.OverlapsMoreThan(member, 0.0f);
 }
 
 } // namespace
@@ -59,22 +52,50 @@ void CollectRulingCandidates(const CEDOCObList& paths, CEDOCObList& output, cons
             output.AddTail(path);
         }
     }
-    // Grow the grid that touches the table.
+    // Grow the grid that touches the table: every rule that crosses one of it, and so on. Each
+    // member is compared once with the rules not yet taken, so a page of thousands of strokes
+    // stays quick.
+    std::unordered_set<const CEDOCPath*> taken(inside.begin(), inside.end());
+    std::vector<CEDOCPath*> open;
     for (ListPosition p = output.GetHeadPosition(); p;) {
         auto* path = static_cast<CEDOCPath*>(output.GetNextValue(p));
-        if (IsRuleSegment(*path) && !Contains(inside, path) && CrossesAny(*path, inside)) {
-            inside.push_back(path);
-            p = output.GetHeadPosition();
-        }
+        if (IsRuleSegment(*path) && !taken.count(path))
+            open.push_back(path);
     }
-    // Cut off the grids that reach in from outside the region.
-    for (ListPosition p = output.GetHeadPosition(); p;) {
-        ListPosition at = p;
-        auto* path = static_cast<CEDOCPath*>(output.GetNextValue(p));
-        if (IsRuleSegment(*path) && !Contains(inside, path) && CrossesAny(*path, outside)) {
-            outside.push_back(path);
-            output.RemoveAt(at);
-            p = output.GetHeadPosition();
+    for (size_t next = 0; next < inside.size() && !open.empty(); ++next) {
+        const CEDOCPath& member = *inside[next];
+        size_t kept = 0;
+        for (CEDOCPath* path : open) {
+            if (Crosses(*path, member)) {
+                taken.insert(path);
+                inside.push_back(path);
+            } else {
+                open[kept++] = path;
+            }
         }
+        open.resize(kept);
+    }
+    // Cut off the grids that reach in from outside the region: the rules not of the table's
+    // grid that cross one from outside, and those that cross them.
+    std::unordered_set<const CEDOCPath*> cut;
+    for (size_t next = 0; next < outside.size() && !open.empty(); ++next) {
+        const CEDOCPath& member = *outside[next];
+        size_t kept = 0;
+        for (CEDOCPath* path : open) {
+            if (Crosses(*path, member)) {
+                cut.insert(path);
+                outside.push_back(path);
+            } else {
+                open[kept++] = path;
+            }
+        }
+        open.resize(kept);
+    }
+    if (cut.empty())
+        return;
+    for (ListPosition p = output.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        if (cut.count(static_cast<CEDOCPath*>(output.GetNextValue(p))))
+            output.RemoveAt(at);
     }
 }

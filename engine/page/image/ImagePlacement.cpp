@@ -165,14 +165,18 @@ bool PlaceOnPage(CEDOCImage* image, const OrelMatrix& placement, const CEDOCRect
     if (clipReset)
         image->role = 1;
 
+    // A picture of one colour becomes a filled rectangle, unless a soft mask gives its shape
+    // (a label, a rounded box): that one is drawn through its mask.
     uint8_t grey = 0;
     bool oneColour = false;
-    if (const auto pending = image->PendingPixels()) {
-        oneColour = pending->IsOneColour(&grey);
-    } else {
-        int size = 0;
-        const uint8_t* pixels = image->GetData(&size);
-        oneColour = IsOneColour(pixels, size, &grey);
+    if (!image->maskImage) {
+        if (const auto pending = image->PendingPixels()) {
+            oneColour = pending->IsOneColour(&grey);
+        } else {
+            int size = 0;
+            const uint8_t* pixels = image->GetData(&size);
+            oneColour = IsOneColour(pixels, size, &grey);
+        }
     }
     if (!oneColour) {
         page->images.AddTail(owned.release());

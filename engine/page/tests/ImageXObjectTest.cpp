@@ -574,6 +574,20 @@ TEST(ImageXObject, MaskImages)
         EXPECT_EQ(context->regions.GetCount(), 0);
     }
 
+    // A picture of one colour that takes its shape from its soft mask (a label, a rounded box)
+    // stays a picture: as a filled rectangle it would paint its whole box.
+    {
+        PageDoc doc = ImagePage(picture + "/SMask 12 0 R", std::string(6, '\0'), "q 100 0 0 50 10 20 cm /Im1 Do Q",
+                                {softMask});
+        auto context = NewContext();
+        RunPage(doc.Page(), *context);
+        EXPECT_TRUE(Paths(*context).empty());
+        auto images = Images(*context);
+        ASSERT_EQ(images.size(), 1u);
+        ASSERT_NE(images[0]->maskImage, nullptr);
+        EXPECT_EQ(Pixels(*images[0]->maskImage), RGB({0x000000, 0xFFFFFF}));
+    }
+
     // The mask's data is read only with its pixels: one that cannot be decoded leaves the
     // picture whole and only the mask without pixels.
     {

@@ -50,25 +50,45 @@ int MemberId(const CEDOCObject* object)
     return node ? node->id : -1;
 }
 
-// The members of both, in the order the page draws them: a picture that takes in one drawn
-// before it must not paint that one over the rest (a page's backdrop over its image).
+// The members of both, `into`'s first: the smaller list's are moved into the larger, so that
+// a picture taking in many small ones one at a time stays linear. Their drawing order is
+// restored once, when the pictures are made (SortMembers).
 void MoveMembers(CEDOCPath& from, CEDOCPath& into)
 {
     if (!from.subPaths)
         return;
     if (!into.subPaths)
         into.subPaths = new CEDOCObList(10);
-    std::vector<CEDOCObject*> merged;
-    merged.reserve(static_cast<size_t>(into.subPaths->GetCount() + from.subPaths->GetCount()));
-    while (!into.subPaths->IsEmpty())
-        merged.push_back(into.subPaths->RemoveHead());
-    while (!from.subPaths->IsEmpty())
-        merged.push_back(from.subPaths->RemoveHead());
-    auto byId = [](const CEDOCObject* a, const CEDOCObject* b) { return MemberId(a) < MemberId(b); };
-    if (!std::is_sorted(merged.begin(), merged.end(), byId))
-        std::stable_sort(merged.begin(), merged.end(), byId);
-    for (CEDOCObject* member : merged)
-        into.subPaths->AddTail(member);
+    if (into.subPaths->GetCount() < from.subPaths->GetCount()) {
+        while (!into.subPaths->IsEmpty())
+            from.subPaths->AddHead(into.subPaths->RemoveTail());
+        std::swap(into.subPaths, from.subPaths);
+    } else {
+        while (!from.subPaths->IsEmpty())
+            into.subPaths->AddTail(from.subPaths->RemoveHead());
+    }
+}
+
+// The members in the order the page draws them: a picture that takes in one drawn before it
+// must not paint that one over the rest (a page's backdrop over its image). Members of one id
+// keep the order in which they were taken in.
+void SortMembers(CEDOCPath& picture)
+{
+    if (!picture.subPaths || picture.subPaths->GetCount() < 2)
+        return;
+    std::vector<std::pair<int, CEDOCObject*>> members;
+    members.reserve(static_cast<size_t>(picture.subPaths->GetCount()));
+    for (ListPosition p = picture.subPaths->GetHeadPosition(); p;) {
+        CEDOCObject* member = picture.subPaths->GetNextValue(p);
+        members.emplace_back(MemberId(member), member);
+    }
+    auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (std::is_sorted(members.begin(), members.end(), byId))
+        return;
+    std::stable_sort(members.begin(), members.end(), byId);
+    picture.subPaths->RemoveAll();
+    for (const auto& member : members)
+        picture.subPaths->AddTail(member.second);
 }
 
 void Absorb(CEDOCPath& into, CEDOCPath* other)
@@ -220,8 +240,10 @@ void GroupGraphics(CEDOCObList& working, const CEDOCRect& pageRect, CEDOCObList&
         }
         result.push_back({object, wide});
     }
-    for (const Placed& object : result)
+    for (const Placed& object : result) {
+        SortMembers(*object.path);
         working.AddTail(object.path);
+    }
 }
 
 namespace {

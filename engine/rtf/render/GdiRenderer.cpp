@@ -837,9 +837,9 @@ bool GdiRenderer::DrawImage(const Context& c, const CEDOCImage& image, const CED
             pixels.assign(size_t(w) * n, 0xFFFFFFFFu);
             if (!source.IsEmpty() && mask.width > 0 && mask.height > 0)
                 for (int r = 0; r < n; ++r) {
-                    const int my = int(int64_t(y + r) * mask.height / h);
+                    const int my = gp::NearestSample(y + r, h, mask.height);
                     for (int x = 0; x < w; ++x)
-                        pixels[size_t(r) * w + x] = source.GetPixel(int(int64_t(x) * mask.width / w), my);
+                        pixels[size_t(r) * w + x] = source.GetPixel(gp::NearestSample(x, w, mask.width), my);
                 }
             return gp::Bitmap(w, n, std::move(pixels));
         };

@@ -42,6 +42,23 @@ double ReductionStep(int32_t n)
 std::unique_ptr<gp::Bitmap> CImageRecord::ToBitmap(const float* crop, const CImageRecord& record, bool forceReduce,
                                                    uint32_t maskColor, bool opaqueMask)
 {
+    return MakeBitmap(crop, record, forceReduce, maskColor, opaqueMask, 0, 0);
+}
+
+std::unique_ptr<gp::Bitmap> CImageRecord::ToBitmapStretched(const CImageRecord& record, uint32_t maskColor,
+                                                            bool opaqueMask, int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    return MakeBitmap(nullptr, record, false, maskColor, opaqueMask, width, height);
+}
+
+// ToBitmap's picture, or with a stretch size that picture's pixels nearest to each of the
+// stretched one's.
+std::unique_ptr<gp::Bitmap> CImageRecord::MakeBitmap(const float* crop, const CImageRecord& record, bool forceReduce,
+                                                     uint32_t maskColor, bool opaqueMask, int32_t stretchWidth,
+                                                     int32_t stretchHeight)
+{
     const CImageRecord& im = record;
     if (im.width <= 0 || im.height <= 0 || im.bitsPerComponent <= 0 || im.bitsPerComponent > 16) return nullptr;
     // Samples that could not be decoded draw nothing rather than a black block.
@@ -75,11 +92,23 @@ std::unique_ptr<gp::Bitmap> CImageRecord::ToBitmap(const float* crop, const CIma
     const bool wholeBytes = im.bitsPerComponent == 8 || im.bitsPerComponent == 16;
     const int64_t bytesPerSample = im.bitsPerComponent / 8;
     const int64_t available = std::min<int64_t>(im.sampleBytes, static_cast<int64_t>(im.samples.size()));
-    std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    // The picture's rows and columns made, in order.
+    const int32_t madeWidth = stretchWidth > 0 ? stretchWidth : w, madeHeight = stretchHeight > 0 ? stretchHeight : h;
+    if (static_cast<int64_t>(madeWidth) * madeHeight > kPixelBudget || madeWidth > gp::Bitmap::kMaxSide ||
+        madeHeight > gp::Bitmap::kMaxSide)
+        return nullptr;
+    std::vector<int32_t> rowOf(static_cast<std::size_t>(madeHeight)), columnOf(static_cast<std::size_t>(madeWidth));
+    for (int32_t r = 0; r < madeHeight; ++r)
+        rowOf[static_cast<std::size_t>(r)] = stretchHeight > 0 ? gp::NearestSample(r, madeHeight, h) : r;
+    for (int32_t c = 0; c < madeWidth; ++c)
+        columnOf[static_cast<std::size_t>(c)] = stretchWidth > 0 ? gp::NearestSample(c, madeWidth, w) : c;
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(madeWidth) * madeHeight);
     std::array<uint32_t, 4> sums{};
-    for (int32_t r = 0; r < h; ++r) {
+    for (int32_t made = 0; made < madeHeight; ++made) {
+        const int32_t r = rowOf[static_cast<std::size_t>(made)];
         const int64_t sy = ((r + y0) * yStep) >> 10;
-        for (int32_t c = 0; c < w; ++c) {
+        for (int32_t madeColumn = 0; madeColumn < madeWidth; ++madeColumn) {
+            const int32_t c = columnOf[static_cast<std::size_t>(madeColumn)];
             const int64_t sx = ((c + x0) * xStep) >> 10;
             sums.fill(0);
             for (int32_t j = 0; j < yBox; ++j)
@@ -138,11 +167,11 @@ std::unique_ptr<gp::Bitmap> CImageRecord::ToBitmap(const float* crop, const CIma
                     red = 255 - red;
                 }
             }
-            pixels[static_cast<std::size_t>(r) * w + c] =
+            pixels[static_cast<std::size_t>(made) * madeWidth + madeColumn] =
                 (uint32_t{alpha} << 24) | (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
         }
     }
-    auto bitmap = std::make_unique<gp::Bitmap>(w, h, std::move(pixels));
+    auto bitmap = std::make_unique<gp::Bitmap>(madeWidth, madeHeight, std::move(pixels));
     return bitmap->IsEmpty() ? nullptr : std::move(bitmap);
 }
 

@@ -55,6 +55,16 @@ struct CImageRecord {
     // picture above kPixelBudget pixels.
     static std::unique_ptr<gp::Bitmap> ToBitmap(const float* crop, const CImageRecord& record, bool forceReduce,
                                                 uint32_t maskColor, bool opaqueMask);
+    // ToBitmap's picture (whole, not forced smaller) stretched to width x height, each pixel
+    // taken from the nearest one (gp::NearestSample); only the pixels taken are made, so a huge
+    // soft mask over a small picture costs the small picture's size. Null where ToBitmap is.
+    static std::unique_ptr<gp::Bitmap> ToBitmapStretched(const CImageRecord& record, uint32_t maskColor,
+                                                         bool opaqueMask, int32_t width, int32_t height);
+
+private:
+    static std::unique_ptr<gp::Bitmap> MakeBitmap(const float* crop, const CImageRecord& record, bool forceReduce,
+                                                  uint32_t maskColor, bool opaqueMask, int32_t stretchWidth,
+                                                  int32_t stretchHeight);
 };
 
 } // namespace glean

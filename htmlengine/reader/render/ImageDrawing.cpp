@@ -17,24 +17,20 @@ bool HasSoftMask(const CImageRecord& image)
     return mask && !(mask->type == kPdfName && mask->text == "None");
 }
 
-// Multiplies each pixel's alpha by the soft mask's grey level at the same place.
+// Multiplies each pixel's alpha by the soft mask's grey level at the same place (the mask
+// stretched over the picture, as tideconvlib's pictures take it).
 void ApplySoftMask(gp::Bitmap& bitmap, const CImageRecord& mask)
 {
-    std::unique_ptr<gp::Bitmap> levels = CImageRecord::ToBitmap(nullptr, mask, false, 0, true);
-    if (!levels || levels->Width() <= 0 || levels->Height() <= 0)
-        return;
     const int w = bitmap.Width(), h = bitmap.Height();
-    const int mw = levels->Width(), mh = levels->Height();
+    std::unique_ptr<gp::Bitmap> levels = CImageRecord::ToBitmapStretched(mask, 0, true, w, h);
+    if (!levels || levels->Width() != w || levels->Height() != h)
+        return;
     std::span<uint32_t> pixels = bitmap.MutablePixels();
     std::span<const uint32_t> grey = levels->Pixels();
-    for (int y = 0; y < h; ++y) {
-        const int my = static_cast<int>(int64_t(y) * mh / h);
-        for (int x = 0; x < w; ++x) {
-            const int mx = static_cast<int>(int64_t(x) * mw / w);
-            const uint32_t level = grey[static_cast<size_t>(my) * mw + mx] & 0xFFu;
-            uint32_t& pixel = pixels[static_cast<size_t>(y) * w + x];
-            pixel = (pixel & 0x00FFFFFFu) | ((pixel >> 24) * level / 255) << 24;
-        }
+    for (size_t i = 0; i < pixels.size() && i < grey.size(); ++i) {
+        const uint32_t level = grey[i] & 0xFFu;
+        uint32_t& pixel = pixels[i];
+        pixel = (pixel & 0x00FFFFFFu) | ((pixel >> 24) * level / 255) << 24;
     }
 }
 

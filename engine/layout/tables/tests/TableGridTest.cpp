@@ -252,3 +252,40 @@ TEST(TableGrid, DeletedRowsInsideASpanKeepTheSpan)
         EXPECT_EQ(PrintTable(b.Table()), c.after);
     }
 }
+
+// A diagram of a thousand short strokes across and beside a small table: each stroke that
+// applies adds rows and columns, and every rejected one is tried again after each that does.
+// The grid the table may grow to is bounded, the work with it, and the table's own rule still
+// applies.
+TEST(TableGrid, ADiagramOfManyStrokesKeepsTheGridBounded)
+{
+    ModelFactory f;
+    TableBuilder b(f, {0, 60, 180}, {20, 20});
+    b.Text(0, 0, "Name").Text(0, 1, "Heading").Text(1, 0, "x");
+    b.Table().charWidth = 4;
+    PagePaths paths(f);
+    paths.Add(f.Rule(0, 680, 180, 680, 0.5f));
+    uint32_t seed = 7;
+    auto next = [&](float low, float high) {
+        seed = seed * 1103515245u + 12345u;
+        return low + (high - low) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (int i = 0; i < 1000; ++i) {
+        const float x = next(-15, 210), y = next(565, 715), length = next(3, 9);
+        if (i % 2)
+            paths.Add(f.Rule(x, y, x + length, y, 0.5f));
+        else
+            paths.Add(f.Rule(x, y, x, y + length, 0.5f));
+    }
+    const int before = paths.list.GetCount();
+    BTableGrid grid(&b.Table());
+    ASSERT_TRUE(grid.BuildFromRulings(paths.list, kRegion));
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    const int64_t cells = int64_t(b.Table().GetRowCount()) * b.Table().GetColumnCount();
+    // Rulings stop once the grid passes 200,000 cells: the last one adds a few rows and columns.
+    EXPECT_LE(cells, 210000);
+    EXPECT_GT(cells, 4);
+    // The table's rule and some of the strokes are used up; the rest stay drawn.
+    EXPECT_LT(paths.list.GetCount(), before);
+    EXPECT_GT(paths.list.GetCount(), 0);
+}

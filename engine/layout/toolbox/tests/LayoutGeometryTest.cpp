@@ -277,6 +277,13 @@ TEST(ObjectLists, SortByIdAndCoveredWidth)
     EXPECT_EQ(order, (std::vector<int>{1, 3, 7, 9}));
     CEDOCObList empty(10);
     EXPECT_EQ(CoveredWidth(empty), 0);
+    // Many members, shared right edges among them: every gap between the spans counts once.
+    CEDOCObList many(10);
+    for (int i = 0; i < 20000; ++i) {
+        const float left = static_cast<float>((i % 1000) * 10);
+        many.AddTail(f.Image(CEDOCRect(left, 10, left + (i % 3 == 0 ? 4 : 6), 0)));
+    }
+    EXPECT_FLOAT_EQ(CoveredWidth(many), 6000);
 }
 
 TEST(ObjectLists, CollectOverlapping)

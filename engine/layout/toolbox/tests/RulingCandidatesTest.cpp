@@ -35,4 +35,38 @@ TEST(CollectRulingCandidates, KeepsTheGridTouchingTheTable)
     EXPECT_EQ(kept, (std::vector<CEDOCObject*>{ruleInTable, crossing, box, lone}));
 }
 
+// Long chains of crossing strokes, one reaching the table and one reaching in from outside the
+// region: the first joins the grid link by link, the second is cut off link by link, however
+// long they are and in whatever order the page lists them.
+TEST(CollectRulingCandidates, ChainsOfCrossingStrokesJoinOrAreCutOffWhole)
+{
+    ModelFactory f;
+    const CEDOCRect region(0, 2000, 2000, 0);
+    const CEDOCRect table(0, 40, 40, 0);
+    CEDOCObList paths(10);
+    // A staircase of strokes about points stepping by (2, 2) times `step`, across and upright
+    // by turns: each crosses the one before it.
+    auto staircase = [&](float x, float y, float step, int count, std::vector<CEDOCObject*>& made) {
+        for (int i = 0; i < count; ++i) {
+            const float px = x + 2 * step * i, py = y + 2 * step * i;
+            made.push_back(i % 2 ? f.Rule(px, py - 3, px, py + 3, 1) : f.Rule(px - 3, py, px + 3, py, 1));
+        }
+    };
+    std::vector<CEDOCObject*> joined, cut;
+    staircase(20, 20, 1, 400, joined);
+    cut.push_back(f.Rule(1990, 1000, 2100, 1000, 1));   // reaches out of the region
+    staircase(1995, 1000, -1, 300, cut);
+    // Listed last link first, so that no pass over the list in its order finds the whole chain.
+    for (auto it = joined.rbegin(); it != joined.rend(); ++it)
+        paths.AddTail(*it);
+    for (auto it = cut.rbegin(); it != cut.rend(); ++it)
+        paths.AddTail(*it);
+    CEDOCObList output(10);
+    CollectRulingCandidates(paths, output, region, table);
+    std::vector<CEDOCObject*> kept;
+    for (ListPosition p = output.GetHeadPosition(); p;)
+        kept.push_back(output.GetNextValue(p));
+    EXPECT_EQ(kept, std::vector<CEDOCObject*>(joined.rbegin(), joined.rend()));
+}
+
 } // namespace

@@ -184,6 +184,48 @@ TEST(GroupGraphics, MembersKeepTheDrawingOrder)
     DeleteAll(discarded);
 }
 
+// A map: tens of thousands of short strokes apart from each other, each drawn as one, and then
+// a frame over all of them: every stroke joins the frame's picture, in the page's order, without
+// the picture's members being gathered anew for each stroke it takes in.
+TEST(GroupGraphics, AMapOfManyStrokesBecomesOnePicture)
+{
+    CEDOCObList working, discarded;
+    auto add = [&](int id, const CEDOCRect& box) {
+        auto* path = new CEDOCPath();
+        path->kind = CEDOCPath::kGeneralPath;
+        path->paintFlags = CEDOCPath::kStroke;
+        path->CEDOCRect::operator=(box);
+        path->id = id;
+        path->subPaths = new CEDOCObList(10);
+        auto* part = new CEDOCPath();
+        part->CEDOCRect::operator=(box);
+        part->id = id;
+        path->subPaths->AddTail(part);
+        working.AddTail(path);
+    };
+    const int side = 180;
+    int id = 0;
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column) {
+            const float x = 10.0f + 9.0f * column, y = 2500.0f - 13.0f * row;
+            add(++id, CEDOCRect(x, y, x + 4, y - 1));
+        }
+    add(++id, CEDOCRect(0, 2592, 1728, 0));
+    GroupGraphics(working, CEDOCRect(0, 2592, 1728, 0), discarded);
+    ASSERT_EQ(working.GetCount(), 1);
+    const auto* picture = static_cast<const CEDOCPath*>(working.GetHead());
+    ASSERT_NE(picture->subPaths, nullptr);
+    ASSERT_EQ(picture->subPaths->GetCount(), side * side + 1);
+    int expected = 0;
+    bool inOrder = true;
+    for (auto at = picture->subPaths->GetHeadPosition(); at;)
+        inOrder = inOrder && static_cast<const CEDOCPath*>(picture->subPaths->GetNextValue(at))->id == ++expected;
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(discarded.IsEmpty());
+    DeleteAll(working);
+    DeleteAll(discarded);
+}
+
 TEST(AssignGraphicsToSegment, TakesWhatOverlapsTakenGraphicsAlongAChain)
 {
     // A chain of graphics, each under the next and older than it: taking the newest takes all;

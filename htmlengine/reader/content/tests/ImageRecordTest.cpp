@@ -252,3 +252,47 @@ TEST(ImageRecord, UndecodedSamplesDrawNothing)
         EXPECT_FALSE(CImageRecord::ToBitmap(nullptr, image, false, 0, false));
     }
 }
+
+// A soft mask stretched over a picture of another size takes, for each pixel, the nearest of
+// its own whole (reduced) picture, also when it is far larger than the picture it masks.
+TEST(ImageRecord, ToBitmapStretchedTakesNearestPixels)
+{
+    struct Case {
+        const char* name;
+        int32_t width, height, bits;
+        int32_t toWidth, toHeight;
+    };
+    const Case cases[] = {
+        {"8-bit, same size", 5, 3, 8, 5, 3},
+        {"8-bit, stretched", 3, 2, 8, 7, 5},
+        {"8-bit, shrunk", 9, 7, 8, 2, 3},
+        {"1-bit, reduced and shrunk to 2 x 2", 7000, 40, 1, 2, 2},
+        {"1-bit, reduced, stretched across", 6700, 3, 1, 13, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImageRecord mask;
+        mask.width = c.width;
+        mask.height = c.height;
+        mask.bitsPerComponent = c.bits;
+        mask.colorSpace = Gray();
+        const int64_t rowBytes = (int64_t(c.width) * c.bits + 7) / 8;
+        for (int64_t i = 0; i < rowBytes * c.height; ++i)
+            mask.samples.push_back(static_cast<uint8_t>(i * 37 + i / 11));
+        mask.sampleBytes = static_cast<int32_t>(mask.samples.size());
+        auto whole = CImageRecord::ToBitmap(nullptr, mask, false, 0, true);
+        auto stretched = CImageRecord::ToBitmapStretched(mask, 0, true, c.toWidth, c.toHeight);
+        ASSERT_TRUE(whole);
+        ASSERT_TRUE(stretched);
+        ASSERT_EQ(stretched->Width(), c.toWidth);
+        ASSERT_EQ(stretched->Height(), c.toHeight);
+        for (int y = 0; y < c.toHeight; ++y)
+            for (int x = 0; x < c.toWidth; ++x)
+                EXPECT_EQ(stretched->GetPixel(x, y),
+                          whole->GetPixel(gp::NearestSample(x, c.toWidth, whole->Width()),
+                                          gp::NearestSample(y, c.toHeight, whole->Height())))
+                    << x << ", " << y;
+    }
+    CImageRecord empty;
+    EXPECT_FALSE(CImageRecord::ToBitmapStretched(empty, 0, true, 2, 2));
+}
