@@ -119,7 +119,8 @@ int ListMarkerCharClass(char16_t unit, char16_t* follow, int followSize)
         SetFollow(follow, followSize, single);
         return kMarkerUpperLetter;
     }
-    if (InSet(u"$().[]_", unit))
+    // A brace opens or closes a block of code, never a list item.
+    if (InSet(u"$().[]_{}", unit))
         return -1;
     SetFollow(follow, followSize, single);
     return kMarkerBullet;

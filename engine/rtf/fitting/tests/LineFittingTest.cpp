@@ -322,7 +322,7 @@ TEST(FitPhrases, ShrinksUntilTheLineFits)
     EXPECT_FLOAT_EQ(run->size, 9.5f);
 }
 
-TEST(FitPhrases, NeverFittingStopsAtOneHalfPoint)
+TEST(FitPhrases, NeverFittingStopsAtTheSmallestReadableSize)
 {
     Group group;
     CEDOCPhrase* run = group.Phrase(u"\\fs24 Unbreakable", 12);
@@ -330,8 +330,22 @@ TEST(FitPhrases, NeverFittingStopsAtOneHalfPoint)
     int count = 1;
     FitPhrases(group.context, group.items, box, true, nullptr, 0, nullptr, &count, nullptr, false, nullptr, nullptr,
                nullptr);
-    EXPECT_EQ(TextOf(run->text), u"\\fs1 Unbreakable");
-    EXPECT_FLOAT_EQ(run->size, 0.5f);
+    EXPECT_EQ(TextOf(run->text), u"\\fs17 Unbreakable");
+    EXPECT_FLOAT_EQ(run->size, 8.5f);
+}
+
+// Words that cannot stand on one line at 70 % of their size wrap instead of shrinking on.
+TEST(FitPhrases, TextTooLongForItsLineWrapsAtItsSmallest)
+{
+    Group group;
+    CEDOCPhrase* run = group.Phrase(kSentence, 12);
+    const float natural = group.NaturalWidth();
+    CEDOCRect box(0, 700, natural * 0.3f, 688);
+    int count = 1;
+    FitPhrases(group.context, group.items, box, true, nullptr, 0, nullptr, &count, nullptr, false, nullptr, nullptr,
+               nullptr);
+    EXPECT_GE(run->size, 8.4f);
+    EXPECT_LT(box.bottom, 688 - 12);  // more than one line
 }
 
 TEST(FitPhrases, FieldEndsOnePixelNarrower)
