@@ -9,14 +9,16 @@ Each file goes through `tideconv rtf|html|csv|text` and `glprobe html`; a folder
 seconds, peak resident MB, whether the text holds what the README's "expected" column quotes
 (tideconv text only; "-" where nothing is quoted), and the verdict. A run fails on a hang (past
 --timeout, killed), a crash, a sanitizer report, more than --memory MB resident (killed there),
-a refusing result, or text that lacks what is expected. Runs listed in KNOWN fail for a reason
-owned elsewhere: they are shown as "known" and do not fail the check. Exits 1 when any run fails.
+a refusing result, an RTF whose groups do not balance (tools/rtf-braces.py), or text that lacks
+what is expected. Runs listed in KNOWN fail for a reason owned elsewhere: they are shown as
+"known" and do not fail the check. Exits 1 when any run fails.
 
 The memory cap is enforced on the resident size, which sanitizer builds keep meaningful; a plain
 build also gets an address-space limit (ulimit -v) of four times the cap as a hard stop.
 """
 import argparse
 import concurrent.futures
+import importlib.util
 import os
 import re
 import shutil
@@ -33,6 +35,17 @@ SUFFIX = {"rtf": ".rtf", "html": ".html", "csv": ".csv", "text": ".txt", "glprob
 KNOWN = {}
 
 KNOWN_TIMEOUT = 10
+
+def load_braces():
+    """tools/rtf-braces.py, whose check() tells what is wrong with an RTF's groups (None: nothing)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "rtf-braces.py")
+    spec = importlib.util.spec_from_file_location("rtf_braces", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+BRACES = load_braces()
 
 SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime error: ")
 
@@ -146,6 +159,11 @@ def check(path, export, args, expected, folder, address_limits):
         problems.append("refused")
     if not refused and not os.path.exists(target):
         problems.append("no output")
+    if export == "rtf" and not outcome and not refused and os.path.exists(target):
+        with open(target, "rb") as f:
+            broken = BRACES.check(f.read())
+        if broken:
+            problems.append("RTF groups: " + broken)
     if export == "text" and expected.get(name) and not outcome and not refused:
         with open(target, encoding="utf-8", errors="replace") as f:
             text = squeeze(f.read())
