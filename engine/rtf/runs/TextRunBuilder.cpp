@@ -141,6 +141,9 @@ bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flag
            ((leftOffset < 0) == (rightOffset < 0) && std::fabs(leftOffset - rightOffset) <= 1);
 }
 
+// The share of a line's word gap from which a gap without a drawn blank is a word gap too.
+constexpr float kWordGapShare = 0.75f;
+
 bool BlankLiesBetween(const std::vector<CEDOCRect>& blanks, float widest, const CEDOCRect& a, const CEDOCRect& b)
 {
     auto at = std::lower_bound(blanks.begin(), blanks.end(), a.right - widest,
@@ -169,6 +172,7 @@ bool TextRunBuilder::Upright(const CEDOCPhrase& phrase) const
 void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
 {
     letterSpacing_ = 0;
+    wordGap_ = 0;
     float narrowest = 0;
     const RtfRun* previous = nullptr;
     for (const RtfRun& run : line) {
@@ -186,6 +190,7 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
     }
     // A drawn blank adds its own width to two letter gaps: a gap under half of it holds none.
     letterSpacing_ = narrowest / 2;
+    wordGap_ = narrowest;
 }
 
 int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& next, float gap, float step) const
@@ -198,6 +203,10 @@ int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& 
         return 1;
     if (!drawn && gap < letterSpacing_)
         return 0;
+    // A word set apart by positioning alone (often one of another face) stands as far from its
+    // neighbour as the line's drawn blanks do, which may be less than a step.
+    if (spaces == 0 && wordGap_ > 0 && gap >= kWordGapShare * wordGap_)
+        return 1;
     return spaces;
 }
 

@@ -60,6 +60,7 @@ private:
     std::vector<CEDOCRect> blanks_;  // by left edge
     float blankWidest_ = 0;
     float letterSpacing_ = 0;        // the current line's: gaps below it join letters
+    float wordGap_ = 0;              // the current line's narrowest gap that holds a drawn blank
 };
 
 // Whether `next` continues the run that ends with `run` (same angle, a gap below seven
