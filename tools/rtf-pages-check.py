@@ -85,7 +85,7 @@ def page_text(pdf, n=None, password=None):
 
 
 def pdf_page_sizes(pdf, password=None):
-    """Page number -> the smallest size of the page's letters and digits, in points."""
+    """Page number -> the smallest size of the page's characters other than blanks, in points."""
     args = ["mutool", "draw", "-q", "-F", "stext", "-o", "-"] + (["-p", password] if password else []) + [str(pdf)]
     sizes = {}
     page, size = 0, None
@@ -103,7 +103,7 @@ def pdf_page_sizes(pdf, password=None):
             size = float(m.group(1)) if m else None
         elif size and line.startswith(b"<char "):
             m = char.search(line)
-            if m and m.group(1).isalnum() and size >= 0.5:
+            if m and not m.group(1).isspace() and size >= 0.5:
                 if size < sizes.get(page, 1e9):
                     sizes[page] = size
     process.wait()

@@ -14,7 +14,7 @@ namespace {
 constexpr int kLargestSpacing = 240 * 100;
 
 // Text shrunk further than this share of its own size cannot be read beside its neighbours,
-// nor below 5 points (10 half points) when it was larger: what still does not fit wraps.
+// nor below 5 points (10 half points) when it was that large: what still does not fit wraps.
 constexpr double kSmallestShare = 0.7;
 constexpr long kReadableHalfPoints = 10;
 
@@ -23,7 +23,7 @@ constexpr long kReadableHalfPoints = 10;
 long SmallestHalfPoints(long halfPoints)
 {
     long floor = static_cast<long>(std::ceil(static_cast<double>(halfPoints) * kSmallestShare - 1e-9));
-    if (halfPoints > kReadableHalfPoints)
+    if (halfPoints >= kReadableHalfPoints)
         floor = std::max(floor, kReadableHalfPoints);
     return std::clamp(floor, 1L, std::max(halfPoints, 1L));
 }
@@ -33,7 +33,7 @@ float SmallestPoints(float points)
     if (!(points > 0))
         return points;
     float floor = static_cast<float>(points * kSmallestShare);
-    if (points > kReadableHalfPoints / 2.0f)
+    if (points >= kReadableHalfPoints / 2.0f)
         floor = std::max(floor, kReadableHalfPoints / 2.0f);
     return std::min(floor, points);
 }

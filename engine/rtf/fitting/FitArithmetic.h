@@ -15,7 +15,7 @@ namespace AdjustPhrase {
 // `target` the size the largest takes in this pass. Sizes up to the protected size stay
 // nearly as they are, so small print does not vanish while headings shrink.
 // The smallest a run of this size is ever shrunk to: 70 % of it, and 5 points when it was
-// larger; in half points and in points.
+// at least that; in half points and in points.
 long SmallestHalfPoints(long halfPoints);
 float SmallestPoints(float points);
 

@@ -70,7 +70,7 @@ TEST(ShrinkSchedule, NoRunBelowItsSmallest)
         long smallest;
     };
     // 70 % of the size, but not below 5 points where the size was larger.
-    const Case cases[] = {{24, 17}, {40, 28}, {14, 10}, {12, 10}, {10, 7}, {8, 6}, {2, 2}, {1, 1}};
+    const Case cases[] = {{24, 17}, {40, 28}, {14, 10}, {12, 10}, {10, 10}, {9, 7}, {8, 6}, {2, 2}, {1, 1}};
     // A schedule that would take everything down to a tenth.
     const ShrinkSchedule schedule(40, 40, 0.1);
     for (const Case& c : cases) {
