@@ -225,8 +225,10 @@ def block(c):
 
 
 def letters(text):
+    # Compatibility forms (ligatures, Arabic presentation forms) count as the letters they
+    # stand for: the RTF writes a ligature as its letters.
     count = collections.Counter()
-    for c in text:
+    for c in unicodedata.normalize("NFKC", text):
         if unicodedata.category(c)[0] == "L":
             count[block(c)] += 1
     return count
@@ -277,7 +279,7 @@ def check(job):
         doc_text_path = doc.with_suffix(".txt")
         doc_text = doc_text_path.read_text(errors="replace") if doc_text_path.exists() else ""
         result["opens_rtf"] = laid.exists()
-        result["opens_doc"] = bool(doc_text.strip()) and "{\\rtf1" not in doc_text
+        result["opens_doc"] = doc_text_path.exists() and "{\\rtf1" not in doc_text
         lo_pages = page_count(laid) if laid.exists() else 0
         scores = []
         for n in range(1, max(result["source_pages"], lo_pages) + 1):

@@ -334,6 +334,28 @@ TEST_F(RtfDriverTest, BracesOfThePageNeverOpenGroups)
     EXPECT_NE(rtf.find("Slanted \\{harbour\\} \\\\line"), std::string::npos) << rtf;
 }
 
+// A listing in a typewriter face keeps its line ends: the lines of one block are one
+// paragraph at the page's line pitch, parted by line breaks, not reflowed.
+TEST_F(RtfDriverTest, AListingKeepsItsLineEndsAndIndents)
+{
+    const char* code[] = {"int main(void)", "{", "    x = run(1);", "    return x;", "}"};
+    std::string contents = "BT /F1 10 Tf 1 0 0 1 72 720 Tm (Harbour words stand above the listing here) Tj ET BT ";
+    for (int i = 0; i < 5; ++i) {
+        std::string line = code[i];
+        const size_t indent = line.find_first_not_of(' ');
+        const std::string x = std::to_string(72 + 6 * static_cast<int>(indent));
+        contents += "/F2 10 Tf 1 0 0 1 " + x + " " + std::to_string(690 - 12 * i) + " Tm (" + line.substr(indent) +
+                    ") Tj ";
+    }
+    contents += "ET BT /F1 10 Tf 1 0 0 1 72 600 Tm (Closing harbour words under the listing) Tj ET";
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+    int result = 0;
+    const std::string rtf = Convert(Write("listing.pdf", HelveticaAndSecondFontPdf(contents, font)), result);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_NE(rtf.find("x = run(1);\\line return x;"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("x = run(1); return"), std::string::npos) << rtf;
+}
+
 // A typewriter face whose descriptor does not flag it fixed pitch is still written with a
 // monospaced face when all its glyphs advance alike; a proportional face whose figures share
 // one width, or a font with too few widths to tell, stays proportional.

@@ -12,6 +12,7 @@
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -492,11 +493,42 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
     ++lineCount;
 }
 
+TextRunBuilder::Preformatted TextRunBuilder::PreformattedBlock(const std::vector<RunLine>& lines)
+{
+    // Two lines or more whose words all stand in faces of even advances: a listing or a
+    // terminal session, where a line end is part of the text. The indents count from the
+    // leftmost start of the lines after the first, where the paragraph's edge will stand.
+    Preformatted result;
+    result.left = std::numeric_limits<float>::infinity();
+    int count = 0;
+    for (const RunLine& line : lines) {
+        bool any = false;
+        for (const RtfRun& run : line) {
+            if (!run.IsTextWithFont())
+                continue;
+            const CEDOCPhrase& phrase = *run.phrase;
+            if (!(phrase.font->flags & (CEDOCFont::kFixedPitch | CEDOCFont::kEvenWidths)) || IsVertical(phrase) ||
+                RoundedAngle(phrase.angle) != 0)
+                return {};
+            const int letters = phrase.letters.GetCount();
+            if (result.advance <= 0 && letters > 0 && run.Box().right > run.Box().left)
+                result.advance = (run.Box().right - run.Box().left) / static_cast<float>(letters);
+            if (!any && count > 0)
+                result.left = std::min(result.left, run.Box().left);
+            any = true;
+        }
+        count += any;
+    }
+    result.block = count >= 2 && result.advance > 0 && std::isfinite(result.left);
+    return result;
+}
+
 void TextRunBuilder::JoinLines(std::vector<RunLine>& lines, RunLine& out)
 {
     const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
     bool groupOpen = false;
     RunFormat open;
+    const Preformatted preformatted = PreformattedBlock(lines);
     for (RunLine& line : lines) {
         if (line.empty())
             continue;
@@ -508,7 +540,14 @@ void TextRunBuilder::JoinLines(std::vector<RunLine>& lines, RunLine& out)
             const bool dText = d.IsTextWithFont();
             if (eText && dText) {
                 std::u16string text = e.Text();
-                if (ShouldDehyphenate(*e.phrase, *d.phrase, lookup_)) {
+                if (preformatted.block) {
+                    // A listing keeps its line ends and the indent of each line.
+                    const double indent = (d.Box().left - preformatted.left) / preformatted.advance;
+                    const int spaces = std::clamp(static_cast<int>(std::lround(indent)), 0, kMaxGapSpaces);
+                    text += u"\\line ";
+                    text.append(static_cast<size_t>(spaces), u' ');
+                    AddSpaceLetters(*e.phrase, 1 + spaces);
+                } else if (ShouldDehyphenate(*e.phrase, *d.phrase, lookup_)) {
                     const char16_t hyphen = static_cast<char16_t>(LetterCode(e.phrase->letters.GetTail()));
                     delete e.phrase->letters.RemoveTail();
                     if (const size_t at = text.rfind(hyphen); at != std::u16string::npos)

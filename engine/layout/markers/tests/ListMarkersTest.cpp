@@ -53,6 +53,8 @@ TEST(ClassifyListMarker, SymbolFontCharacter)
     EXPECT_EQ(ClassifyListMarker(*bar, bar), -1);
     EXPECT_EQ(ClassifyListMarker(*bar, f.Phrase(u"x", 0, 0)), 1);
     EXPECT_EQ(ClassifyListMarker(*bar, f.Image(CEDOCRect(0, 1, 1, 0))), 1);
+    // A brace is code even in a face flagged symbolic (typewriter faces often are).
+    EXPECT_EQ(ClassifyListMarker(*f.Phrase(u"{", 0, 0, 10, symbol), f.Phrase(u"x", 0, 0)), -1);
 }
 
 TEST(IsMarkerSuccessor, Levels)
