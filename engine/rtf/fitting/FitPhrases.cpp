@@ -15,6 +15,9 @@ namespace AdjustPhrase {
 
 namespace {
 
+// Points a line at its smallest may reach past its box, more than any line needs.
+constexpr float kRoomToGrow = 2000;
+
 std::u16string TextOf(const CEDOCPhrase& phrase)
 {
     if (!phrase.text.GetBuffer() || phrase.text.GetLength() <= 0)
@@ -187,6 +190,14 @@ void FitPhrases(MeasureContext& context, CEDOCObList& items, CEDOCRect& box, boo
                 const bool more = schedule.Next();
                 if (!more || stands(fits))
                     break;
+            }
+            // At its smallest, a line that may not wrap takes the width it needs (its frame
+            // grows) rather than standing taller on lines of its own.
+            if (!stands(fits) && allowed <= 1) {
+                const CEDOCRect given = box;
+                box.right = box.left + std::max(Width(box), Width(laid)) + kRoomToGrow;
+                fits = layout();
+                box = given;
             }
         }
     }

@@ -334,18 +334,32 @@ TEST(FitPhrases, NeverFittingStopsAtTheSmallestReadableSize)
     EXPECT_FLOAT_EQ(run->size, 8.5f);
 }
 
-// Words that cannot stand on one line at 70 % of their size wrap instead of shrinking on.
-TEST(FitPhrases, TextTooLongForItsLineWrapsAtItsSmallest)
+// Words that cannot stand in their box at 70 % of their size shrink no further: a paragraph
+// of two lines takes another line, a line of its own reaches past its box.
+TEST(FitPhrases, TextTooLongForItsBoxWrapsOrGrowsAtItsSmallest)
 {
-    Group group;
-    CEDOCPhrase* run = group.Phrase(kSentence, 12);
-    const float natural = group.NaturalWidth();
-    CEDOCRect box(0, 700, natural * 0.3f, 688);
-    int count = 1;
-    FitPhrases(group.context, group.items, box, true, nullptr, 0, nullptr, &count, nullptr, false, nullptr, nullptr,
-               nullptr);
-    EXPECT_GE(run->size, 8.4f);
-    EXPECT_LT(box.bottom, 688 - 12);  // more than one line
+    struct Case {
+        int allowed;
+        bool wraps;
+    };
+    for (const Case& c : {Case{2, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.allowed);
+        Group group;
+        CEDOCPhrase* run = group.Phrase(kSentence, 12);
+        const float natural = group.NaturalWidth();
+        CEDOCRect box(0, 700, natural * 0.2f, 676);
+        int count = c.allowed;
+        FitPhrases(group.context, group.items, box, true, nullptr, 0, nullptr, &count, nullptr, false, nullptr, nullptr,
+                   nullptr);
+        EXPECT_GE(run->size, 8.4f);
+        if (c.wraps) {
+            EXPECT_LT(box.bottom, 676 - 6);  // more than the two lines
+            EXPECT_LE(box.right, natural * 0.2f + 0.01f);
+        } else {
+            EXPECT_GT(box.bottom, 676);  // one line
+            EXPECT_GT(box.right, natural * 0.5f);
+        }
+    }
 }
 
 TEST(FitPhrases, FieldEndsOnePixelNarrower)
