@@ -15,8 +15,8 @@ namespace AdjustPhrase {
 
 namespace {
 
-// Points a line at its smallest may reach past its box, more than any line needs.
-constexpr float kRoomToGrow = 2000;
+// Points a short line at its smallest may reach past its box.
+constexpr float kRoomToGrow = 72;
 
 std::u16string TextOf(const CEDOCPhrase& phrase)
 {
@@ -191,13 +191,16 @@ void FitPhrases(MeasureContext& context, CEDOCObList& items, CEDOCRect& box, boo
                 if (!more || stands(fits))
                     break;
             }
-            // At its smallest, a line that may not wrap takes the width it needs (its frame
-            // grows) rather than standing taller on lines of its own.
+            // At its smallest, a short line that may not wrap (a page number, a word) takes
+            // the width it needs, its frame growing a little, rather than standing taller on
+            // lines of its own; longer text wraps.
             if (!stands(fits) && allowed <= 1) {
                 const CEDOCRect given = box;
-                box.right = box.left + std::max(Width(box), Width(laid)) + kRoomToGrow;
-                fits = layout();
+                box.right += kRoomToGrow;
+                const bool grown = layout() && Width(laid) <= Width(box);
                 box = given;
+                if (!grown)
+                    fits = layout();
             }
         }
     }
