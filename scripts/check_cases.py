@@ -10,16 +10,18 @@ seconds, peak resident MB, whether the text holds what the README's "expected" c
 (tideconv text only; "-" where nothing is quoted), and the verdict. Each file's expected texts
 come from the README.md of its own folder, or from --readme for every file. A run fails on a
 hang (past --timeout, killed), a crash, a sanitizer report, more than --memory MB resident
-(killed there), a refusing result, or text that lacks what is expected. Files listed in
-PASSWORDS are opened with their password; gleanhtml's HTML conversion takes none, so there a
-clean refusal is the expected result. Runs listed in KNOWN fail for a reason owned elsewhere:
-they are shown as "known" and do not fail the check. Exits 1 when any run fails.
+(killed there), a refusing result, an RTF whose groups do not balance (tools/rtf-braces.py), or
+text that lacks what is expected. Files listed in PASSWORDS are opened with their password;
+gleanhtml's HTML conversion takes none, so there a clean refusal is the expected result. Runs
+listed in KNOWN fail for a reason owned elsewhere: they are shown as "known" and do not fail the
+check. Exits 1 when any run fails.
 
 The memory cap is enforced on the resident size, which sanitizer builds keep meaningful; a plain
 build also gets an address-space limit (ulimit -v) of four times the cap as a hard stop.
 """
 import argparse
 import concurrent.futures
+import importlib.util
 import os
 import re
 import shutil
@@ -34,10 +36,6 @@ SUFFIX = {"rtf": ".rtf", "html": ".html", "csv": ".csv", "text": ".txt", "glprob
 
 # (file, export or "*") -> why it still fails; the owner's change removes the entry.
 KNOWN = {
-    ("slow-rtf-map-many-strokes.pdf", "rtf"): "RTF page graphics absorb pictures in time quadratic in their members",
-    ("slow-rtf-chart-axis-pairs.pdf", "rtf"): "chart detection pairs axes in time quadratic in the paths",
-    ("slow-rtf-chart-axis-pairs.pdf", "csv"): "tables from rulings: 12 s, and close to a minute under the sanitizers",
-    ("slow-glean-soft-mask-in-form.pdf", "glprobe-html"): "gleanhtml draws a soft mask in a form sample by sample",
     ("qpdf-append-xref-loop.pdf", "glprobe-html"): "the pages lie only in sections its looping /Prev chain never "
                                                    "names: reading them needs a repair of the cross-reference data",
 }
@@ -46,6 +44,17 @@ KNOWN = {
 PASSWORDS = {"password-latin1-rc4-128.pdf": "p\u00e4ssw\u00f6rd"}
 
 KNOWN_TIMEOUT = 10
+
+def load_braces():
+    """tools/rtf-braces.py, whose check() tells what is wrong with an RTF's groups (None: nothing)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "rtf-braces.py")
+    spec = importlib.util.spec_from_file_location("rtf_braces", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+BRACES = load_braces()
 
 SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime error: ")
 
@@ -165,6 +174,11 @@ def check(path, export, args, expected_of, folder, address_limits):
             problems.append("refused")
         if not refused and not os.path.exists(target):
             problems.append("no output")
+    if export == "rtf" and not outcome and not refused and os.path.exists(target):
+        with open(target, "rb") as f:
+            broken = BRACES.check(f.read())
+        if broken:
+            problems.append("RTF groups: " + broken)
     expected = expected_of(path)
     if export == "text" and expected.get(name) and not outcome and not refused:
         with open(target, encoding="utf-8", errors="replace") as f:

@@ -293,6 +293,69 @@ TEST_F(RtfDriverTest, ListItemsWithoutDescendersKeepTheirSize)
     }
 }
 
+// Groups of an RTF text: the depth after its last brace (0 when balanced), or -1 when a
+// closing brace comes before its opening one; escaped characters are skipped.
+int OpenGroups(const std::string& rtf)
+{
+    int depth = 0;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\')
+            ++i;
+        else if (rtf[i] == '{')
+            ++depth;
+        else if (rtf[i] == '}' && --depth < 0)
+            return -1;
+    }
+    return depth;
+}
+
+// Braces and backslashes of the page are text wherever they stand: a code line that opens
+// with a brace is no list item with a brace for its marker, and slanted text keeps its braces
+// escaped in its shape.
+TEST_F(RtfDriverTest, BracesOfThePageNeverOpenGroups)
+{
+    const char* code[] = {"int main(void)", "{", "x = a[1];", "y = b[2];", "}"};
+    std::string contents = "BT /F1 10 Tf 1 0 0 1 72 720 Tm (Harbour words stand above the listing here) Tj ET BT ";
+    for (int i = 0; i < 5; ++i) {
+        const std::string y = std::to_string(690 - 12 * i);
+        if (i == 2 || i == 3)
+            contents += "/F2 10 Tf 1 0 0 1 72 " + y + " Tm ({) Tj 1 0 0 1 110 " + y + " Tm (" + code[i] + ") Tj ";
+        else
+            contents += "/F2 10 Tf 1 0 0 1 72 " + y + " Tm (" + code[i] + ") Tj ";
+    }
+    contents += "ET BT /F1 10 Tf 1 0 0 1 72 600 Tm (Closing harbour words under the listing) Tj ET ";
+    contents += "BT /F1 14 Tf 0.8944 -0.4472 0.4472 0.8944 100 400 Tm (Slanted {harbour} \\\\line) Tj ET";
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+    int result = 0;
+    const std::string rtf = Convert(Write("braces.pdf", HelveticaAndSecondFontPdf(contents, font)), result);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_EQ(OpenGroups(rtf), 0) << rtf;
+    EXPECT_EQ(Occurrences(rtf, "\\listtext"), 0u) << rtf;
+    EXPECT_NE(rtf.find("Slanted \\{harbour\\} \\\\line"), std::string::npos) << rtf;
+}
+
+// A listing in a typewriter face keeps its line ends: the lines of one block are one
+// paragraph at the page's line pitch, parted by line breaks, not reflowed.
+TEST_F(RtfDriverTest, AListingKeepsItsLineEndsAndIndents)
+{
+    const char* code[] = {"int main(void)", "{", "    x = run(1);", "    return x;", "}"};
+    std::string contents = "BT /F1 10 Tf 1 0 0 1 72 720 Tm (Harbour words stand above the listing here) Tj ET BT ";
+    for (int i = 0; i < 5; ++i) {
+        std::string line = code[i];
+        const size_t indent = line.find_first_not_of(' ');
+        const std::string x = std::to_string(72 + 6 * static_cast<int>(indent));
+        contents += "/F2 10 Tf 1 0 0 1 " + x + " " + std::to_string(690 - 12 * i) + " Tm (" + line.substr(indent) +
+                    ") Tj ";
+    }
+    contents += "ET BT /F1 10 Tf 1 0 0 1 72 600 Tm (Closing harbour words under the listing) Tj ET";
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+    int result = 0;
+    const std::string rtf = Convert(Write("listing.pdf", HelveticaAndSecondFontPdf(contents, font)), result);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_NE(rtf.find("x = run(1);\\line return x;"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("x = run(1); return"), std::string::npos) << rtf;
+}
+
 // A typewriter face whose descriptor does not flag it fixed pitch is still written with a
 // monospaced face when all its glyphs advance alike; a proportional face whose figures share
 // one width, or a font with too few widths to tell, stays proportional.

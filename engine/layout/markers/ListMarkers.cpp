@@ -119,7 +119,7 @@ int ListMarkerCharClass(char16_t unit, char16_t* follow, int followSize)
         SetFollow(follow, followSize, single);
         return kMarkerUpperLetter;
     }
-    if (InSet(u"$().[]_", unit))
+    if (InSet(u"$().[]_{}", unit))
         return -1;
     SetFollow(follow, followSize, single);
     return kMarkerBullet;
@@ -135,6 +135,9 @@ int ClassifyListMarker(const CEDOCPhrase& phrase, const CEDOCObject* second)
     const std::u16string text = FromString(phrase.text);
     const int n = static_cast<int>(text.size());
     if (n == 0)
+        return -1;
+    // A brace opens or closes a block of code, never a list item, whatever its face.
+    if (text[0] == u'{' || text[0] == u'}')
         return -1;
     if (n == 1) {
         const CEDOCPhrase* other = AsPhrase(second);

@@ -93,7 +93,8 @@ TEST(PageAnalysisDepartures, CsvLeavesOverlappingSegmentsApart)
         zones.csvMergesOverlappingSegments = merge;
         CEDOCObList tables(10);
         zones.AnalyzePageForTables(*extracted->page, tables);
-        ASSERT_EQ(tables.GetCount(), merge ? 3 : 2);
+        // The index entries "{" and "}" with their page numbers are one of the tables.
+        ASSERT_EQ(tables.GetCount(), merge ? 4 : 3);
         const auto* first =
             dynamic_cast<const BTable*>(static_cast<BSegment*>(tables.GetHead())->GetStructure());
         ASSERT_NE(first, nullptr);

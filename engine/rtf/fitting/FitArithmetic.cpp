@@ -13,7 +13,30 @@ namespace {
 // No real spacing comes near these; they only stop the search on degenerate heights.
 constexpr int kLargestSpacing = 240 * 100;
 
+// Text shrunk further than this share of its own size cannot be read beside its neighbours,
+// nor below 5 points (10 half points) when it was that large: what still does not fit wraps.
+constexpr double kSmallestShare = 0.7;
+constexpr long kReadableHalfPoints = 10;
+
 } // namespace
+
+long SmallestHalfPoints(long halfPoints)
+{
+    long floor = static_cast<long>(std::ceil(static_cast<double>(halfPoints) * kSmallestShare - 1e-9));
+    if (halfPoints >= kReadableHalfPoints)
+        floor = std::max(floor, kReadableHalfPoints);
+    return std::clamp(floor, 1L, std::max(halfPoints, 1L));
+}
+
+float SmallestPoints(float points)
+{
+    if (!(points > 0))
+        return points;
+    float floor = static_cast<float>(points * kSmallestShare);
+    if (points >= kReadableHalfPoints / 2.0f)
+        floor = std::max(floor, kReadableHalfPoints / 2.0f);
+    return std::min(floor, points);
+}
 
 ShrinkSchedule::ShrinkSchedule(int largest, int smallest, double ratio)
     : largest_(std::max(1, largest)), protected_(0), target_(0)
@@ -34,7 +57,8 @@ void ShrinkSchedule::SetFactor()
 
 bool ShrinkSchedule::Next()
 {
-    const bool more = target_ >= 2;
+    // Once the largest size stands at its smallest, so does every other.
+    const bool more = target_ >= 2 && target_ > SmallestHalfPoints(largest_);
     target_ -= 1;
     SetFactor();
     return more;
@@ -43,9 +67,12 @@ bool ShrinkSchedule::Next()
 float ShrinkSchedule::ShrinkPoints(float points) const
 {
     const double half = protected_ / 2.0;
+    float shrunk = points;
     if (factor_ > 0)
-        return points > half ? static_cast<float>(half + factor_ * (points - half)) : points;
-    return static_cast<float>(static_cast<double>(points) * target_ / largest_);
+        shrunk = points > half ? static_cast<float>(half + factor_ * (points - half)) : points;
+    else
+        shrunk = static_cast<float>(static_cast<double>(points) * target_ / largest_);
+    return std::max(shrunk, SmallestPoints(points));
 }
 
 long ShrinkSchedule::ShrinkHalfPoints(long halfPoints) const
@@ -58,7 +85,7 @@ long ShrinkSchedule::ShrinkHalfPoints(long halfPoints) const
     } else {
         shrunk = halfPoints * target_ / largest_;
     }
-    return std::max(1L, shrunk);
+    return std::max({1L, shrunk, SmallestHalfPoints(halfPoints)});
 }
 
 std::u16string ShrinkFontSizeWords(std::u16string_view fragment, const ShrinkSchedule& schedule)

@@ -14,6 +14,11 @@ namespace AdjustPhrase {
 // One pass of shrinking. Sizes are in half points: `largest` and `smallest` of the group,
 // `target` the size the largest takes in this pass. Sizes up to the protected size stay
 // nearly as they are, so small print does not vanish while headings shrink.
+// The smallest a run of this size is ever shrunk to: 70 % of it, and 5 points when it was
+// at least that; in half points and in points.
+long SmallestHalfPoints(long halfPoints);
+float SmallestPoints(float points);
+
 class ShrinkSchedule {
 public:
     // `ratio` is how much of the room the laid-out text took (at most 1).
@@ -21,10 +26,10 @@ public:
 
     // A run's size in points for this pass.
     float ShrinkPoints(float points) const;
-    // An "\fs" number (half points) for this pass; at least 1.
+    // An "\fs" number (half points) for this pass; never below its smallest.
     long ShrinkHalfPoints(long halfPoints) const;
     // The next pass, one half point smaller; false when the last pass was at the smallest
-    // target already.
+    // target already, or the largest size at its smallest.
     bool Next();
 
     int Largest() const { return largest_; }

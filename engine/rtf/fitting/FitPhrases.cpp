@@ -15,6 +15,9 @@ namespace AdjustPhrase {
 
 namespace {
 
+// Points a short line at its smallest may reach past its box.
+constexpr float kRoomToGrow = 72;
+
 std::u16string TextOf(const CEDOCPhrase& phrase)
 {
     if (!phrase.text.GetBuffer() || phrase.text.GetLength() <= 0)
@@ -187,6 +190,17 @@ void FitPhrases(MeasureContext& context, CEDOCObList& items, CEDOCRect& box, boo
                 const bool more = schedule.Next();
                 if (!more || stands(fits))
                     break;
+            }
+            // At its smallest, a short line that may not wrap (a page number, a word) takes
+            // the width it needs, its frame growing a little, rather than standing taller on
+            // lines of its own; longer text wraps.
+            if (!stands(fits) && allowed <= 1) {
+                const CEDOCRect given = box;
+                box.right += kRoomToGrow;
+                const bool grown = layout() && Width(laid) <= Width(box);
+                box = given;
+                if (!grown)
+                    fits = layout();
             }
         }
     }

@@ -531,7 +531,7 @@ bool LineBuilder::ReadPhrase(const CEDOCPhrase& phrase, size_t item, size_t from
         const std::u16string_view name = token.name;
         afterWord_ = !name.empty();
         CEDOCLOGFONT& font = Current();
-        if (name == u"par") {
+        if (name == u"par" || name == u"line") {
             AddCharacter(kBlank, u"");
             Flush();
             Line& ended = Open();

@@ -514,9 +514,7 @@ private:
                 out_ += "\n{\\pard\\plain\\fs2 ";
             PlaceAsShown(*phrase);
             WriteRotatedTextShape(out_, *phrase, pageRect_.left, pageRect_.top,
-                                  [this](std::string& text, const CEDOCPhrase& ph) {
-                                      AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
-                                  });
+                                  [this](std::string& text, const CEDOCPhrase& ph) { ConvertShapeText(text, ph); });
             written = true;
         }
         if (written)
@@ -524,6 +522,14 @@ private:
         while (!copies.IsEmpty())
             delete copies.RemoveHead();
         return written;
+    }
+
+    // The page text of a text shape, which is no fragment yet: its braces must not open groups.
+    void ConvertShapeText(std::string& text, const CEDOCPhrase& phrase)
+    {
+        CEDOCPhrase escaped(phrase);
+        SetPhraseText(escaped, EscapeRtfSyntax(TextView(phrase)));
+        AdjustPhrase::ConvertTextToRtf(measure_, text, escaped);
     }
 
     // A word processor turns shapes anchored in a right-to-left paragraph round about the page,
@@ -622,9 +628,7 @@ private:
                 CEDOCPhrase phrase(*found);
                 PlaceAsShown(phrase);
                 WriteRotatedTextShape(shapes, phrase, pageRect_.left, pageRect_.top,
-                                      [this](std::string& text, const CEDOCPhrase& ph) {
-                                          AdjustPhrase::ConvertTextToRtf(measure_, text, ph);
-                                      });
+                                      [this](std::string& text, const CEDOCPhrase& ph) { ConvertShapeText(text, ph); });
             }
         }
         WriteShapeCarrier(shapes);
@@ -1120,6 +1124,8 @@ private:
             line.markerLeft = marker->left;
             RtfRun run = RtfRun::From(*const_cast<CEDOCPhrase*>(marker));
             if (run.IsTextWithFont()) {
+                // The marker is page text like any other: a brace of it must not open a group.
+                run.SetText(EscapeRtfText(TextView(*marker)));
                 WriteRunFormatting(line.markerRun, run, *in_.fonts, *in_.colours, measure_, false);
                 run.SetText(u"");
                 WriteRunFormatting(line.markerFormat, run, *in_.fonts, *in_.colours, measure_, false);

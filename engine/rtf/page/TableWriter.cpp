@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@ constexpr uint32_t kBlack = 0;
 // Points a cell keeps beyond its fitted text's length: a reader measures the face a little
 // wider than we do.
 constexpr float kIndentMargin = 2;
+// Points: the narrowest a column is written.
+constexpr float kNarrowestColumn = 1;
 
 const BCell* Rightmost(const BCell& cell)
 {
@@ -208,6 +211,7 @@ public:
     {
         table_.LimitCellsPerRow();
         ShareColumnEdges();
+        RaiseColumnEdges();
         std::vector<BRow*> rows;
         for (ListPosition p = table_.rows.GetHeadPosition(); p;)
             if (auto* row = dynamic_cast<BRow*>(table_.rows.GetNextValue(p)))
@@ -244,6 +248,27 @@ private:
                 column->left = middle;
             }
             previous = column;
+        }
+    }
+
+    // Columns that overlap on the page would give edges that go backwards, which a reader takes
+    // for cells one letter wide: each column starts where the one before it ends and is at
+    // least kNarrowestColumn wide, the columns after it moving right as far as needed. Text
+    // that then runs past its cell joins its row (JoinRowWiderThanItsCells).
+    void RaiseColumnEdges()
+    {
+        float previousRight = -std::numeric_limits<float>::infinity();
+        for (ListPosition p = table_.columns.GetHeadPosition(); p;) {
+            auto* column = dynamic_cast<BColumn*>(table_.columns.GetNextValue(p));
+            if (!column)
+                continue;
+            const float shift = std::max(previousRight - column->left, 0.0f);
+            column->left += shift;
+            column->right = std::max(column->right + shift, column->left + kNarrowestColumn);
+            for (float* edge : {&column->firstAffixRight, &column->secondAffixRight, &column->trailingAffixLeft})
+                if (*edge >= 0)
+                    *edge = std::clamp(*edge + shift, column->left, column->right);
+            previousRight = column->right;
         }
     }
 

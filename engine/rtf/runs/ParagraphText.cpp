@@ -254,6 +254,10 @@ void FitTextGroups(FitGroup& group)
     bool any = false;
     size_t start = 0;
     bool first = true;
+    // Every piece may take the group's lines: a short label before a tab must not leave the
+    // text after it one line.
+    const int allowed = group.lineCount ? *group.lineCount : 0;
+    int taken = 0;
     while (start <= runs.size()) {
         size_t end = start;
         while (end < runs.size() && !runs[end].IsTab())
@@ -273,15 +277,21 @@ void FitTextGroups(FitGroup& group)
                 piece.right = box.right;
             piece.top = box.top;
             piece.bottom = box.top - (top - bottom);
+            if (group.lineCount)
+                *group.lineCount = allowed;
             AdjustPhrase::FitPhrases(*context, items, piece, enabled, group.obstacles,
                                      first ? group.firstLineIndent : 0, first ? lead : nullptr, group.lineCount,
                                      group.lineSpacing, group.hasCjkText, group.verticalRoom, group.fieldPercentage,
                                      group.settings);
             Unite(fitted, piece, any);
+            if (group.lineCount)
+                taken = std::max(taken, *group.lineCount);
             first = false;
         }
         start = end + 1;
     }
+    if (group.lineCount && any)
+        *group.lineCount = taken;
     if (any)
         box = fitted;
     if (exchanged) {

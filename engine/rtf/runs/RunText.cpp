@@ -81,6 +81,18 @@ std::u16string EscapeRtfText(std::u16string_view text)
     return out;
 }
 
+std::u16string EscapeRtfSyntax(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size() + 8);
+    for (char16_t unit : text) {
+        if (unit == u'\\' || unit == u'{' || unit == u'}')
+            out += u'\\';
+        out += unit;
+    }
+    return out;
+}
+
 std::u16string BookmarkName(std::u16string_view title)
 {
     std::u16string name = EscapeRtfText(title);

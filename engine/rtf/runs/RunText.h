@@ -17,6 +17,8 @@ class MeasureContext;
 // \ { } escaped, dashes and typographic quotes as their control words, the fi and fl
 // ligatures as two letters.
 std::u16string EscapeRtfText(std::u16string_view text);
+// \ { } escaped and nothing else: text that stands in a shape's property value.
+std::u16string EscapeRtfSyntax(std::u16string_view text);
 // A bookmark title as it stands in "\bkmkstart": escaped, blanks made "_".
 std::u16string BookmarkName(std::u16string_view title);
 

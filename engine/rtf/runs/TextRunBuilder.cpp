@@ -12,6 +12,7 @@
 #include "platform/text/TextCodec.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -141,6 +142,9 @@ bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flag
            ((leftOffset < 0) == (rightOffset < 0) && std::fabs(leftOffset - rightOffset) <= 1);
 }
 
+// The share of a line's word gap from which a gap without a drawn blank is a word gap too.
+constexpr float kWordGapShare = 0.75f;
+
 bool BlankLiesBetween(const std::vector<CEDOCRect>& blanks, float widest, const CEDOCRect& a, const CEDOCRect& b)
 {
     auto at = std::lower_bound(blanks.begin(), blanks.end(), a.right - widest,
@@ -169,6 +173,7 @@ bool TextRunBuilder::Upright(const CEDOCPhrase& phrase) const
 void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
 {
     letterSpacing_ = 0;
+    wordGap_ = 0;
     float narrowest = 0;
     const RtfRun* previous = nullptr;
     for (const RtfRun& run : line) {
@@ -186,6 +191,7 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
     }
     // A drawn blank adds its own width to two letter gaps: a gap under half of it holds none.
     letterSpacing_ = narrowest / 2;
+    wordGap_ = narrowest;
 }
 
 int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& next, float gap, float step) const
@@ -198,6 +204,10 @@ int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& 
         return 1;
     if (!drawn && gap < letterSpacing_)
         return 0;
+    // A word set apart by positioning alone (often one of another face) stands as far from its
+    // neighbour as the line's drawn blanks do, which may be less than a step.
+    if (spaces == 0 && wordGap_ > 0 && gap >= kWordGapShare * wordGap_)
+        return 1;
     return spaces;
 }
 
@@ -483,11 +493,42 @@ void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll
     ++lineCount;
 }
 
+TextRunBuilder::Preformatted TextRunBuilder::PreformattedBlock(const std::vector<RunLine>& lines)
+{
+    // Two lines or more whose words all stand in faces of even advances: a listing or a
+    // terminal session, where a line end is part of the text. The indents count from the
+    // leftmost start of the lines after the first, where the paragraph's edge will stand.
+    Preformatted result;
+    result.left = std::numeric_limits<float>::infinity();
+    int count = 0;
+    for (const RunLine& line : lines) {
+        bool any = false;
+        for (const RtfRun& run : line) {
+            if (!run.IsTextWithFont())
+                continue;
+            const CEDOCPhrase& phrase = *run.phrase;
+            if (!(phrase.font->flags & (CEDOCFont::kFixedPitch | CEDOCFont::kEvenWidths)) || IsVertical(phrase) ||
+                RoundedAngle(phrase.angle) != 0)
+                return {};
+            const int letters = phrase.letters.GetCount();
+            if (result.advance <= 0 && letters > 0 && run.Box().right > run.Box().left)
+                result.advance = (run.Box().right - run.Box().left) / static_cast<float>(letters);
+            if (!any && count > 0)
+                result.left = std::min(result.left, run.Box().left);
+            any = true;
+        }
+        count += any;
+    }
+    result.block = count >= 2 && result.advance > 0 && std::isfinite(result.left);
+    return result;
+}
+
 void TextRunBuilder::JoinLines(std::vector<RunLine>& lines, RunLine& out)
 {
     const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
     bool groupOpen = false;
     RunFormat open;
+    const Preformatted preformatted = PreformattedBlock(lines);
     for (RunLine& line : lines) {
         if (line.empty())
             continue;
@@ -499,7 +540,14 @@ void TextRunBuilder::JoinLines(std::vector<RunLine>& lines, RunLine& out)
             const bool dText = d.IsTextWithFont();
             if (eText && dText) {
                 std::u16string text = e.Text();
-                if (ShouldDehyphenate(*e.phrase, *d.phrase, lookup_)) {
+                if (preformatted.block) {
+                    // A listing keeps its line ends and the indent of each line.
+                    const double indent = (d.Box().left - preformatted.left) / preformatted.advance;
+                    const int spaces = std::clamp(static_cast<int>(std::lround(indent)), 0, kMaxGapSpaces);
+                    text += u"\\line ";
+                    text.append(static_cast<size_t>(spaces), u' ');
+                    AddSpaceLetters(*e.phrase, 1 + spaces);
+                } else if (ShouldDehyphenate(*e.phrase, *d.phrase, lookup_)) {
                     const char16_t hyphen = static_cast<char16_t>(LetterCode(e.phrase->letters.GetTail()));
                     delete e.phrase->letters.RemoveTail();
                     if (const size_t at = text.rfind(hyphen); at != std::u16string::npos)

@@ -41,6 +41,13 @@ public:
     int lineCount = 0;
 
 private:
+    // A group of lines that keeps its line ends, and where its lines' indents count from.
+    struct Preformatted {
+        bool block = false;
+        float left = 0;     // the leftmost start of the lines after the first
+        float advance = 0;  // the width of one character
+    };
+    static Preformatted PreformattedBlock(const std::vector<RunLine>& lines);
     void StartRun(RtfRun& run);
     void Append(RtfRun& run, RtfRun& next, bool singleSpace);
     void CloseOpenGroups(RtfRun& run);
@@ -60,6 +67,7 @@ private:
     std::vector<CEDOCRect> blanks_;  // by left edge
     float blankWidest_ = 0;
     float letterSpacing_ = 0;        // the current line's: gaps below it join letters
+    float wordGap_ = 0;              // the current line's narrowest gap that holds a drawn blank
 };
 
 // Whether `next` continues the run that ends with `run` (same angle, a gap below seven

@@ -31,7 +31,7 @@ TEST(ClassifyListMarker, Examples)
         {u"(..)", -1},   {u"(a", -1},    {u"10.", 2},    {u"100", 2},     {u"1000.", -1}, {u"1.234", -1},
         {u"", -1},       {u"*", 1},      {u"******", -1}, {u"--", 1},     {u"-a", -1},   {u"Q.", 4},
         {u"xiv)", 806},  {u"iiv.", -1},  {u"xx", 8},     {u"ab.", -1},    {u"[3]", 1602}, {u"(iv]", 1606},
-        {u"IIII.", 4},   {u"aa.", 3},
+        {u"IIII.", 4},   {u"aa.", 3},    {u"{", -1},      {u"}", -1},      {u"{{", -1},
     };
     ModelFactory f;
     for (const Case& c : cases) {
@@ -53,6 +53,8 @@ TEST(ClassifyListMarker, SymbolFontCharacter)
     EXPECT_EQ(ClassifyListMarker(*bar, bar), -1);
     EXPECT_EQ(ClassifyListMarker(*bar, f.Phrase(u"x", 0, 0)), 1);
     EXPECT_EQ(ClassifyListMarker(*bar, f.Image(CEDOCRect(0, 1, 1, 0))), 1);
+    // A brace is code even in a face flagged symbolic (typewriter faces often are).
+    EXPECT_EQ(ClassifyListMarker(*f.Phrase(u"{", 0, 0, 10, symbol), f.Phrase(u"x", 0, 0)), -1);
 }
 
 TEST(IsMarkerSuccessor, Levels)

@@ -46,7 +46,7 @@ TEST(ShrinkSchedule, Targets)
     }
 }
 
-TEST(ShrinkSchedule, NeverFittingStopsAtOneHalfPoint)
+TEST(ShrinkSchedule, NeverFittingStopsAtTheSmallestReadableSize)
 {
     ShrinkSchedule schedule(24, 24, 0.9);
     int passes = 1;
@@ -58,9 +58,30 @@ TEST(ShrinkSchedule, NeverFittingStopsAtOneHalfPoint)
         last = schedule.Target();
         fs = schedule.ShrinkHalfPoints(24);
     }
-    EXPECT_EQ(last, 1);
-    EXPECT_EQ(fs, 1);
-    EXPECT_EQ(passes, 21);  // 21 down to 1
+    EXPECT_EQ(last, 17);
+    EXPECT_EQ(fs, 17);  // 70 % of 12 points, in whole half points
+    EXPECT_EQ(passes, 5);  // 21 down to 17
+}
+
+TEST(ShrinkSchedule, NoRunBelowItsSmallest)
+{
+    struct Case {
+        long halfPoints;
+        long smallest;
+    };
+    // 70 % of the size, but not below 5 points where the size was larger.
+    const Case cases[] = {{24, 17}, {40, 28}, {14, 10}, {12, 10}, {10, 10}, {9, 7}, {8, 6}, {2, 2}, {1, 1}};
+    // A schedule that would take everything down to a tenth.
+    const ShrinkSchedule schedule(40, 40, 0.1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.halfPoints);
+        EXPECT_EQ(SmallestHalfPoints(c.halfPoints), c.smallest);
+        EXPECT_EQ(schedule.ShrinkHalfPoints(c.halfPoints), c.smallest);
+        EXPECT_GE(schedule.ShrinkPoints(c.halfPoints / 2.0f) * 2 + 1e-4f, c.halfPoints * 0.7f);
+    }
+    EXPECT_FLOAT_EQ(SmallestPoints(12), 8.4f);
+    EXPECT_FLOAT_EQ(SmallestPoints(6), 5);
+    EXPECT_FLOAT_EQ(SmallestPoints(4), 2.8f);
 }
 
 TEST(ShrinkFontSizeWords, RewritesOnlySizes)

@@ -322,7 +322,7 @@ TEST(FitPhrases, ShrinksUntilTheLineFits)
     EXPECT_FLOAT_EQ(run->size, 9.5f);
 }
 
-TEST(FitPhrases, NeverFittingStopsAtOneHalfPoint)
+TEST(FitPhrases, NeverFittingStopsAtTheSmallestReadableSize)
 {
     Group group;
     CEDOCPhrase* run = group.Phrase(u"\\fs24 Unbreakable", 12);
@@ -330,8 +330,39 @@ TEST(FitPhrases, NeverFittingStopsAtOneHalfPoint)
     int count = 1;
     FitPhrases(group.context, group.items, box, true, nullptr, 0, nullptr, &count, nullptr, false, nullptr, nullptr,
                nullptr);
-    EXPECT_EQ(TextOf(run->text), u"\\fs1 Unbreakable");
-    EXPECT_FLOAT_EQ(run->size, 0.5f);
+    EXPECT_EQ(TextOf(run->text), u"\\fs17 Unbreakable");
+    EXPECT_FLOAT_EQ(run->size, 8.5f);
+}
+
+// Words that cannot stand in their box at 70 % of their size shrink no further: they wrap,
+// or a line of its own that lacks less than an inch reaches past its box.
+TEST(FitPhrases, TextTooLongForItsBoxWrapsOrGrowsAtItsSmallest)
+{
+    struct Case {
+        int allowed;
+        float share;  // of the natural width that the box gives
+        bool wraps;
+    };
+    for (const Case& c : {Case{2, 0.2f, true}, Case{1, 0.2f, true}, Case{1, 0.6f, false}}) {
+        SCOPED_TRACE(std::to_string(c.allowed) + " " + std::to_string(c.share));
+        Group group;
+        CEDOCPhrase* run = group.Phrase(kSentence, 12);
+        const float natural = group.NaturalWidth();
+        ASSERT_GT(natural * (0.7f - 0.6f), 1);
+        ASSERT_LT(natural * (0.7f - 0.6f), 72);
+        CEDOCRect box(0, 700, natural * c.share, 676);
+        int count = c.allowed;
+        FitPhrases(group.context, group.items, box, true, nullptr, 0, nullptr, &count, nullptr, false, nullptr, nullptr,
+                   nullptr);
+        EXPECT_GE(run->size, 8.4f);
+        if (c.wraps) {
+            EXPECT_LT(box.bottom, 676 - 6);  // more than the two lines
+            EXPECT_LE(box.right, natural * c.share + 0.01f);
+        } else {
+            EXPECT_GT(box.bottom, 676);  // one line
+            EXPECT_GT(box.right, natural * c.share);
+        }
+    }
 }
 
 TEST(FitPhrases, FieldEndsOnePixelNarrower)

@@ -333,6 +333,39 @@ namespace {
 
 // A row whose words run across its cells' edges on the page is written as one cell over the
 // row, so that a reader does not wrap them inside a narrow cell; other rows keep their cells.
+// Columns that overlap on the page (the third one's right left of where the fourth begins,
+// after the edges are shared) are written with edges that rise and widths that are never
+// negative.
+TEST(TableWriter, OverlappingColumnsGiveRisingEdges)
+{
+    ModelFactory f;
+    TableBuilder b(f, ColumnEdges(4), {20, 20});
+    b.Texts({{"a", "b", "", "d"}, {"e", "f", "", "h"}});
+    b.Column(2)->left = 100;
+    b.Column(2)->right = 110;
+    b.Column(3)->left = 105;
+    Document d;
+    const std::string out = d.Write(b.Table());
+    size_t at = 0;
+    int rows = 0;
+    for (size_t row = out.find("\\trowd", at); row != std::string::npos; row = out.find("\\trowd", at)) {
+        const size_t end = out.find("\\pard", row);
+        const std::string definition = out.substr(row, end - row);
+        SCOPED_TRACE(definition);
+        const std::vector<int> edges = CellEdges(definition);
+        ASSERT_EQ(edges.size(), 4u);
+        for (size_t i = 1; i < edges.size(); ++i)
+            EXPECT_GT(edges[i], edges[i - 1]);
+        EXPECT_EQ(definition.find("\\clwWidth-"), std::string::npos);
+        at = out.find("\\row ", end);
+        ASSERT_NE(at, std::string::npos);
+        ++at;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2);
+    EXPECT_NE(out.find("h"), std::string::npos);
+}
+
 TEST(TableWriter, RowWiderThanItsCellsIsOneCell)
 {
     struct Case {

@@ -166,6 +166,8 @@ TEST(PageRuns, DrawnBlanksMarkTheWordBreaks)
         {"a break set by position beside drawn ones", "BT /F1 10 Tf 72 700 Td [(one) -400 (two three)] TJ ET", 278,
          "one two three"},
         {"kerned letters", "BT /F1 10 Tf 72 700 Td [(W) 60 (orld) -100 (s)] TJ ( end) Tj ET", 278, "Worlds end"},
+        {"a word set by position as far as the drawn blanks",
+         "BT /F1 10 Tf 72 700 Td [(Each thread) -180 (could be)] TJ ET", 190, "Each thread could be"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> paragraphs = PageParagraphs(c.content, c.blank);

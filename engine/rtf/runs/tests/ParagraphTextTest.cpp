@@ -400,6 +400,24 @@ TEST(ParagraphText, GroupsAreFittedPieceByPiece)
     }
 }
 
+// A short label before a tab leaves the text after it all the group's lines: fitted as one
+// line, that text would shrink to a third of its size.
+TEST(ParagraphText, EveryPieceMayTakeTheGroupsLines)
+{
+    Group group;
+    group.request.wantLineSpacing = true;
+    group.request.groupBox = CEDOCRect(0, 136, 330, 100);
+    group.Add(u"term", 0, 20, 10, 0, 124);
+    group.Add(u"The construct allows bindings here", 120, 200, 10, 0, 124);
+    group.Add(u"made on the editing mode, the terminal", 120, 200, 10, 0, 112);
+    group.Add(u"or the application that uses the line", 120, 200, 10, 0, 100);
+    const ParagraphText result = group.Build();
+    ASSERT_EQ(result.runs.size(), 3u) << Texts(result.runs).size();
+    ASSERT_TRUE(result.runs[1].IsTab());
+    EXPECT_GE(result.runs[2].phrase->size, 9.5f);
+    EXPECT_EQ(result.lineCount, 3);
+}
+
 TEST(ParagraphText, LineSpacingIsExactAndFillsTheBox)
 {
     // A reader's own line height for the face may differ from ours: the spacing is written as
