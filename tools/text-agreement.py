@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """How far our extracted text agrees with poppler's pdftotext, character by character.
 
-usage: text-agreement.py PROBE [--min RATIO] [--quiet] [--no-leaders] PDF_OR_FOLDER...
+usage: text-agreement.py PROBE [--min RATIO] [--quiet] [--no-leaders] [--jobs N] [--summary]
+                         PDF_OR_FOLDER...
 
 For every page of every PDF given (folders are searched for *.pdf), the non-space characters
 of `PROBE text FILE` and of `pdftotext FILE -` are compared as multisets, page by page, after
@@ -14,10 +15,15 @@ when --min is given and the overall figure is below it.
 not) out of both sides first: the corpus truth leaves them out too, and an extractor that drops
 them loses no words.
 
+--summary adds the share of files at 0.99 or better, the files below 0.9, and the files whose
+text holds U+FFFD (the replacement character) where pdftotext's has none. --jobs runs that many
+files at once (1 unless given).
+
 Files that need a password get the user password the corpus README lists. Files neither tool
 can open are skipped; files only pdftotext can open count as fully missed.
 """
 import collections
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -84,7 +90,8 @@ def compare(probe, path):
         larger += max(na, nb)
         ref_total += na
         ours_total += nb
-    return matched, larger, ref_total, ours_total, ours is None
+    replaced = ours is not None and "\ufffd" in ours and "\ufffd" not in ref
+    return matched, larger, ref_total, ours_total, ours is None, replaced
 
 
 def collect(args):
@@ -110,14 +117,20 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     probe, rest = argv[1], argv[2:]
-    minimum, quiet, inputs = None, False, []
+    minimum, quiet, summary, jobs, inputs = None, False, False, 1, []
     i = 0
     while i < len(rest):
         if rest[i] == "--min":
             minimum = float(rest[i + 1])
             i += 2
             continue
-        if rest[i] == "--quiet":
+        if rest[i] == "--jobs":
+            jobs = max(1, int(rest[i + 1]))
+            i += 2
+            continue
+        if rest[i] == "--summary":
+            summary = True
+        elif rest[i] == "--quiet":
             quiet = True
         elif rest[i] == "--no-leaders":
             global no_leaders
@@ -126,19 +139,37 @@ def main(argv):
             inputs.append(rest[i])
         i += 1
     total_matched = total_larger = 0
-    for path in collect(inputs):
-        result = compare(probe, path)
-        if result is None:
-            continue
-        matched, larger, ref_total, ours_total, failed = result
-        if larger == 0:
-            continue
-        total_matched += matched
-        total_larger += larger
-        if not quiet or matched < larger:
-            note = "  (probe failed)" if failed else ""
-            print(f"{matched / larger:8.4f}  ref {ref_total:7d}  ours {ours_total:7d}  {path}{note}")
+    files = good = 0
+    low, replaced_in = [], []
+    paths = collect(inputs)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        results = pool.map(lambda path: compare(probe, path), paths)
+        for path, result in zip(paths, results):
+            if result is None:
+                continue
+            matched, larger, ref_total, ours_total, failed, replaced = result
+            if replaced:
+                replaced_in.append(path)
+            if larger == 0:
+                continue
+            total_matched += matched
+            total_larger += larger
+            ratio = matched / larger
+            files += 1
+            good += ratio >= 0.99
+            if ratio < 0.9:
+                low.append((ratio, path))
+            if not quiet or matched < larger:
+                note = "  (probe failed)" if failed else ""
+                print(f"{ratio:8.4f}  ref {ref_total:7d}  ours {ours_total:7d}  {path}{note}", flush=True)
     overall = total_matched / total_larger if total_larger else 1.0
+    if summary:
+        share = good / files if files else 1.0
+        print(f"{share:8.4f}  of {files} files agree at 0.99 or better")
+        for ratio, path in sorted(low):
+            print(f"{ratio:8.4f}  below 0.9: {path}")
+        for path in replaced_in:
+            print(f"  U+FFFD where pdftotext has none: {path}")
     print(f"{overall:8.4f}  overall, {total_matched} of {total_larger} characters agree")
     if minimum is not None and overall < minimum:
         return 1

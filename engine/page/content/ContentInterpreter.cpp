@@ -206,6 +206,7 @@ int ContentInterpreter::Execute(const char* buffer, int length, OrelResources* r
     Tokenizer tokenizer(it);
     actualTextFlag_ = 0;
     actualText_.clear();
+    Context().actualTextSpan.End();
     if (tokenizer.AtEnd()) {
         operands_.clear();
         return 0;
@@ -263,6 +264,7 @@ void ContentInterpreter::CloseMarkedContent()
     actualTextFlag_ = 0;
     actualText_.clear();
     ExtractionContext& context = Context();
+    context.actualTextSpan.End();
     if (!context.Page())
         return;
     CEDOCObList& list = context.Page()->markedContent;

@@ -336,7 +336,11 @@ TEST(TextShowing, ActualTextReplacesTheShownUnits)
     };
     const Case cases[] = {
         {"unit by unit", "/Span <</ActualText (AB)>> BDC (xy) Tj EMC", {"AB"}},
-        {"a shorter text leaves the rest", "/Span <</ActualText (A)>> BDC (xyz) Tj EMC", {"Ayz"}},
+        // The span reads as its text alone: glyphs beyond it read as nothing, later strings of
+        // the span take the rest of it, and text after the span is its own again.
+        {"a shorter text is the whole span's", "/Span <</ActualText (A)>> BDC (xyz) Tj EMC", {"A"}},
+        {"later strings go on with the text",
+         "/Span <</ActualText (ABC)>> BDC (x) Tj 100 0 Td (yz) Tj (w) Tj EMC 100 0 Td (v) Tj", {"A", "BC", "v"}},
         {"big-endian units after a byte-order mark", "/Span <</ActualText <FEFF00410042>>> BDC (xy) Tj EMC",
          {"AB"}},
     };

@@ -86,16 +86,19 @@ void HideLastPhrase(ExtractionContext& context)
         static_cast<CEDOCPhrase*>(phrases.GetTail())->state = 1;
 }
 
-void ApplyActualTextTo(const OrelText& actualText, TextRun& run)
+// The first string shown in a span starts its replacement text; the span's later strings go
+// on with it.
+void ApplyActualTextTo(const OrelText* actualText, TextRun& run, ActualTextSpan& span)
 {
-    if (actualText.strings.size() != 1)
+    if (actualText && actualText->strings.size() == 1)
+        span.Start(ActualTextUnits(actualText->strings[0], actualText->fromHex != 0));
+    if (!span.open)
         return;
-    const std::u16string units = ActualTextUnits(actualText.strings[0], actualText.fromHex != 0);
     std::vector<std::u16string> texts;
     texts.reserve(run.strings.size());
     for (const DecodedString& s : run.strings)
         texts.push_back(s.text);
-    ApplyActualText(units, texts);
+    span.Apply(texts);
     for (std::size_t i = 0; i < texts.size(); ++i)
         run.strings[i].text = std::move(texts[i]);
 }
@@ -205,8 +208,8 @@ void ShowText(OrelText& request, ExtractionContext& context, OrelText* actualTex
     run.adjustments.swap(context.runAdjustments);
     if (!PrepareTextRun(request, context, run, size))
         return;
-    if (actualText)
-        ApplyActualTextTo(*actualText, run);
+    if (actualText || context.actualTextSpan.open)
+        ApplyActualTextTo(actualText, run, context.actualTextSpan);
     if (run.info->vertical)
         PlaceVerticalRun(run, context);
     else
