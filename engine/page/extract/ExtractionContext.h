@@ -133,7 +133,7 @@ public:
     // The search's phrases under one glyph, kept so that each glyph needs no allocation.
     std::vector<CEDOCPhrase*> overprintCandidates;
     // The replacement text of the marked-content span being shown, while one is open.
-    ActualTextSpan actualTextSpan;
+    platform::SpanText actualTextSpan;
     // Lone accents on this page that no letter under them has taken yet (not owned).
     std::vector<CEDOCPhrase*> looseAccents;
     // A letter of this page was hidden; without one, the hidden-text pass reads no letter.

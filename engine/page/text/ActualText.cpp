@@ -49,16 +49,9 @@ void ApplyActualText(const std::u16string& units, std::vector<std::u16string>& t
     }
 }
 
-void ActualTextSpan::Apply(std::vector<std::u16string>& texts)
+void ApplySpanText(platform::SpanText& span, std::vector<std::u16string>& texts)
 {
-    for (std::u16string& text : texts) {
-        for (char16_t& unit : text) {
-            if (used == units.size()) {
-                unit = 0xFFFF;
-                continue;
-            }
-            const char16_t replacement = units[used++];
-            unit = replacement < 0x20 ? u' ' : replacement;
-        }
-    }
+    for (std::u16string& text : texts)
+        for (char16_t& unit : text)
+            unit = span.Next();
 }

@@ -88,17 +88,17 @@ void HideLastPhrase(ExtractionContext& context)
 
 // The first string shown in a span starts its replacement text; the span's later strings go
 // on with it.
-void ApplyActualTextTo(const OrelText* actualText, TextRun& run, ActualTextSpan& span)
+void ApplyActualTextTo(const OrelText* actualText, TextRun& run, platform::SpanText& span)
 {
     if (actualText && actualText->strings.size() == 1)
         span.Start(ActualTextUnits(actualText->strings[0], actualText->fromHex != 0));
-    if (!span.open)
+    if (!span.Open())
         return;
     std::vector<std::u16string> texts;
     texts.reserve(run.strings.size());
     for (const DecodedString& s : run.strings)
         texts.push_back(s.text);
-    span.Apply(texts);
+    ApplySpanText(span, texts);
     for (std::size_t i = 0; i < texts.size(); ++i)
         run.strings[i].text = std::move(texts[i]);
 }
@@ -208,7 +208,7 @@ void ShowText(OrelText& request, ExtractionContext& context, OrelText* actualTex
     run.adjustments.swap(context.runAdjustments);
     if (!PrepareTextRun(request, context, run, size))
         return;
-    if (actualText || context.actualTextSpan.open)
+    if (actualText || context.actualTextSpan.Open())
         ApplyActualTextTo(actualText, run, context.actualTextSpan);
     if (run.info->vertical)
         PlaceVerticalRun(run, context);

@@ -295,6 +295,11 @@ void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
         }
         break;
     case 1401: DrawXObject(r); break;
+    case 1504:
+        if (r.buffer[0])
+            spanText_.Start(platform::SpanTextUnits(*r.buffer[0]));
+        break;
+    case 1505: spanText_.End(); break;
     // d, ri, i, d0, d1, sh and marked content change nothing.
     default: break;
     }

@@ -17,6 +17,7 @@
 #include "htmlengine/reader/render/GraphicsState.h"
 #include "htmlengine/reader/render/RenderPage.h"
 #include "platform/gp/Graphics.h"
+#include "platform/text/SpanText.h"
 
 #include <memory>
 #include <optional>
@@ -256,6 +257,8 @@ private:
     int32_t glyphsLeftToPicture_ = 0;
     // Glyphs drawn whose font gives them no characters.
     int32_t glyphsWithoutText_ = 0;
+    // The replacement text of the marked-content span being drawn, while one is open.
+    platform::SpanText spanText_;
     bool skipImages_ = false;
     bool skipGraphics_ = false;
     bool collectVectors_ = false;

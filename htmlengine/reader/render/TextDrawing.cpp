@@ -226,6 +226,13 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
             int32_t count = 0;
             font->CodeToUnicode(code, length, &consumed, units, &count);
             count = std::clamp(count, 0, kMaxUnits);
+            if (spanText_.Open()) {
+                int32_t kept = 0;
+                for (int32_t u = 0; u < count; ++u)
+                    if (const char16_t unit = spanText_.Next(); unit != 0xFFFF)
+                        units[kept++] = unit;
+                count = kept;
+            }
             const double ws =
                 count == 1 && (units[0] == u' ' || units[0] == u'\u00A0') ? s.wordSpacing : 0.0;
             double sum = 0;
