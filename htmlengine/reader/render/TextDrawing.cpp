@@ -227,8 +227,10 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
             font->CodeToUnicode(code, length, &consumed, units, &count);
             count = std::clamp(count, 0, kMaxUnits);
             if (spanText_.Open()) {
+                // A glyph its font gives no text for still shows its share of the span's text.
+                const int32_t shown = std::max(count, 1);
                 int32_t kept = 0;
-                for (int32_t u = 0; u < count; ++u)
+                for (int32_t u = 0; u < shown; ++u)
                     if (const char16_t unit = spanText_.Next(); unit != 0xFFFF)
                         units[kept++] = unit;
                 count = kept;
@@ -253,7 +255,10 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
                 const double adv = (w0 * fontSize + ws) * th * S;
                 // adv already holds the horizontal scaling; the height is the font's alone.
                 const double height = kind == kFontType3 ? adv / K : S * fontSize / K;
-                const bool lacked = (kind == kFontType1 || kind == kFontTrueType) && font->lackedGlyphs[code[0]];
+                // A mark its font sets with no advance (a vowel sign over its consonant) reads
+                // as a glyph that takes no room.
+                const bool lacked = ((kind == kFontType1 || kind == kFontTrueType) && font->lackedGlyphs[code[0]]) ||
+                                    !(std::fabs(adv) > 0);
                 const double wu = lacked ? CTextPage::kNoRoomShare * std::fabs(height) / count : adv / K / count;
                 for (int32_t u = 0; u < count; ++u) {
                     const double xi = x0 + u * wu;
