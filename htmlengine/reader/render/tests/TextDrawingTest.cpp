@@ -4,6 +4,7 @@
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/render/tests/DrawnDocument.h"
 #include "htmlengine/reader/text/TextPage.h"
+#include "platform/text/TextCodec.h"
 
 #include "testsupport/CorpusFiles.h"
 
@@ -345,4 +346,52 @@ TEST(TextDrawing, RotatedTextStaysOutOfTheItems)
     EXPECT_NE(text.find(u"Page three has rotated text"), std::u16string::npos);
     EXPECT_EQ(text.find(u"forty"), std::u16string::npos);
     EXPECT_EQ(page->turnAngle, 0);
+}
+
+// A marked-content span with replacement text reads as that text alone, over all of its strings
+// (a glyph without text of its own takes its share too); a mark its font sets with no advance
+// stays in the page's text beside its letter.
+TEST(TextDrawing, SpanTextAndMarksWithoutAdvance)
+{
+    const std::string simple = "/Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths " +
+                               Widths();
+    // /F3: the codes A and B read as U+1010 and the vowel sign U+102D, which takes no advance.
+    std::string zeroB = "[";
+    for (int i = 32; i <= 126; ++i)
+        zeroB += i == 'B' ? "0 " : "500 ";
+    zeroB += "]";
+    const std::vector<std::pair<int, std::string>> fonts = {
+        {10, "<< " + simple + " >>"},
+        {16, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths " + zeroB +
+                 " /ToUnicode 17 0 R >>"},
+    };
+    const std::vector<std::pair<int, std::pair<std::string, std::string>>> streams = {
+        {17, {"", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                  "endcodespacerange 2 beginbfchar <41> <1010> <42> <102D> endbfchar endcmap end end"}},
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"the text goes on over the span's strings",
+         "BT /F1 10 Tf 20 50 Td /Span <</ActualText <FEFF00C90078>>> BDC (A) Tj (B) Tj EMC (C) Tj ET", u"\u00C9xC"},
+        // B reads as nothing: its room is a gap before C.
+        {"glyphs past the text read as nothing",
+         "BT /F1 10 Tf 20 50 Td /Span <</ActualText (Q)>> BDC (AB) Tj EMC (C) Tj ET", u"Q C"},
+        {"a mark without advance", "BT /F3 10 Tf 20 50 Td (ABA) Tj ET", u"\u1010\u102D\u1010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnDocument drawn(200, 100, "/Font << /F1 10 0 R /F3 16 0 R >>", c.content, fonts, streams);
+        ASSERT_TRUE(drawn.document);
+        drawn.Draw();
+        std::u16string text;
+        drawn.Text()->ForEachLiveItem([&](const CTextItem& item) {
+            if (!item.isPicture)
+                text += item.Text();
+        });
+        EXPECT_TRUE(text == c.text) << platform::Utf16ToUtf8(text);
+    }
 }
