@@ -3,6 +3,7 @@
 // for both engines: the span reads as that text alone. Each unit a glyph shows takes the next
 // unit of the text, string after string of the span; once it is used up, a shown unit reads as
 // no text (U+FFFF), and the glyph keeps its room. Throws only std::bad_alloc.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -45,6 +46,16 @@ public:
         open_ = false;
     }
     bool Open() const { return open_; }
+    // Takes the units no shown glyph has taken yet: they are used up.
+    std::u16string TakeRest()
+    {
+        std::u16string rest;
+        while (used_ < units_.size())
+            rest.push_back(Next());
+        return rest;
+    }
+    // The units no shown glyph has taken yet.
+    std::u16string_view Rest() const { return std::u16string_view(units_).substr(std::min(used_, units_.size())); }
     // What takes the place of the next unit shown in the span: its text's next unit (units
     // below U+0020 as spaces), or U+FFFF once the text is used up.
     char16_t Next()

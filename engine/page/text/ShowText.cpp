@@ -16,7 +16,9 @@
 #include "engine/page/text/Type3Guard.h"
 #include "engine/reader/CosInterface.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -101,6 +103,27 @@ void ApplyActualTextTo(const OrelText* actualText, TextRun& run, platform::SpanT
     ApplySpanText(span, texts);
     for (std::size_t i = 0; i < texts.size(); ++i)
         run.strings[i].text = std::move(texts[i]);
+    // What is left of the text goes to the last glyph shown (a ligature under "fi"), its width
+    // shared out as for a code that reads as several units.
+    for (std::size_t i = run.strings.size(); i-- > 0;) {
+        DecodedString& s = run.strings[i];
+        const std::size_t count = std::min({s.text.size(), s.codes.size(), s.metrics.size()});
+        if (count == 0)
+            continue;
+        const std::u16string rest = span.TakeRest();
+        if (rest.empty())
+            break;
+        const std::size_t last = count - 1;
+        const GlyphMetrics shared = s.metrics[last];
+        const int parts = static_cast<int>(rest.size() + 1);
+        s.metrics[last].width = shared.width / parts;
+        GlyphMetrics piece = shared;
+        piece.width = shared.width / parts;
+        s.text.insert(last + 1, rest);
+        s.codes.insert(s.codes.begin() + static_cast<std::ptrdiff_t>(last + 1), rest.size(), s.codes[last]);
+        s.metrics.insert(s.metrics.begin() + static_cast<std::ptrdiff_t>(last + 1), rest.size(), piece);
+        break;
+    }
 }
 
 }  // namespace

@@ -221,6 +221,26 @@ void CPageRenderer::FinishPageText()
     glyphsWithoutText_ = 0;
 }
 
+// Text of a span that its glyphs left over (one ligature glyph for "fi") shares the room of the
+// span's last glyph box.
+void CPageRenderer::EndSpanText()
+{
+    const std::u16string rest(spanText_.Rest());
+    spanText_.End();
+    if (rest.empty() || glyphs_.boxes.size() <= spanFirstBox_)
+        return;
+    const GlyphBox last = glyphs_.boxes.back();
+    const float width = last.width / static_cast<float>(rest.size() + 1);
+    glyphs_.boxes.back().width = width;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        GlyphBox box = last;
+        box.ch = rest[i];
+        box.x = last.x + width * static_cast<float>(i + 1);
+        box.width = width;
+        glyphs_.Add(box);
+    }
+}
+
 void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
 {
     CGraphicsState& s = *state_;
@@ -296,10 +316,12 @@ void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
         break;
     case 1401: DrawXObject(r); break;
     case 1504:
-        if (r.buffer[0])
+        if (r.buffer[0]) {
             spanText_.Start(platform::SpanTextUnits(*r.buffer[0]));
+            spanFirstBox_ = glyphs_.boxes.size();
+        }
         break;
-    case 1505: spanText_.End(); break;
+    case 1505: EndSpanText(); break;
     // d, ri, i, d0, d1, sh and marked content change nothing.
     default: break;
     }

@@ -259,6 +259,8 @@ private:
     int32_t glyphsWithoutText_ = 0;
     // The replacement text of the marked-content span being drawn, while one is open.
     platform::SpanText spanText_;
+    std::size_t spanFirstBox_ = 0;  // the first glyph box drawn in that span
+    void EndSpanText();
     bool skipImages_ = false;
     bool skipGraphics_ = false;
     bool collectVectors_ = false;

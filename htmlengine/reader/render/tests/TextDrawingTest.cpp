@@ -380,6 +380,8 @@ TEST(TextDrawing, SpanTextAndMarksWithoutAdvance)
         // B reads as nothing: its room is a gap before C.
         {"glyphs past the text read as nothing",
          "BT /F1 10 Tf 20 50 Td /Span <</ActualText (Q)>> BDC (AB) Tj EMC (C) Tj ET", u"Q C"},
+        {"a ligature glyph under a longer text", "BT /F1 10 Tf 20 50 Td /Span <</ActualText (fi)>> BDC (A) Tj EMC ET",
+         u"fi"},
         {"a mark without advance", "BT /F3 10 Tf 20 50 Td (ABA) Tj ET", u"\u1010\u102D\u1010"},
     };
     for (const Case& c : cases) {
