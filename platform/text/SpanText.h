@@ -46,6 +46,19 @@ public:
         open_ = false;
     }
     bool Open() const { return open_; }
+    // What takes the place of `count` shown units: as many units of the text, one more where
+    // the last is the first half of a surrogate pair (a character is never split between
+    // glyphs), each U+FFFF once the text is used up.
+    std::u16string Take(std::size_t count)
+    {
+        std::u16string taken;
+        for (std::size_t i = 0; i < count; ++i)
+            taken.push_back(Next());
+        if (!taken.empty() && taken.back() >= 0xD800 && taken.back() <= 0xDBFF && used_ < units_.size() &&
+            units_[used_] >= 0xDC00 && units_[used_] <= 0xDFFF)
+            taken.push_back(Next());
+        return taken;
+    }
     // Takes the units no shown glyph has taken yet: they are used up.
     std::u16string TakeRest()
     {

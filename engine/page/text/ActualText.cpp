@@ -48,10 +48,3 @@ void ApplyActualText(const std::u16string& units, std::vector<std::u16string>& t
         }
     }
 }
-
-void ApplySpanText(platform::SpanText& span, std::vector<std::u16string>& texts)
-{
-    for (std::u16string& text : texts)
-        for (char16_t& unit : text)
-            unit = span.Next();
-}

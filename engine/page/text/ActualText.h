@@ -4,7 +4,10 @@
 // position by position. Pure functions; throw only std::bad_alloc.
 #include "platform/text/SpanText.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // `byteOrderMark`: the text was seen with a byte-order mark already, so its bytes are big-endian
@@ -17,5 +20,28 @@ std::u16string ActualTextUnits(const std::string& bytes, bool byteOrderMark);
 void ApplyActualText(const std::u16string& units, std::vector<std::u16string>& texts);
 
 
-// Overwrites `texts` with the open span's text, going on from where its earlier strings left.
-void ApplySpanText(platform::SpanText& span, std::vector<std::u16string>& texts);
+// Lays the open span's text over the units of `texts` (with their codes and glyph records),
+// going on from where its earlier strings left: a unit that takes both halves of a pair shares
+// its width and code with the second half.
+template <class DecodedStrings>
+void ApplySpanText(platform::SpanText& span, DecodedStrings& strings)
+{
+    for (auto& s : strings) {
+        const std::size_t count = std::min({s.text.size(), s.codes.size(), s.metrics.size()});
+        decltype(s.text) text;
+        decltype(s.codes) codes;
+        decltype(s.metrics) metrics;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::u16string units = span.Take(1);
+            auto record = s.metrics[i];
+            if (units.size() > 1)
+                record.width /= static_cast<int>(units.size());
+            text += units;
+            codes.insert(codes.end(), units.size(), s.codes[i]);
+            metrics.insert(metrics.end(), units.size(), record);
+        }
+        s.text = std::move(text);
+        s.codes = std::move(codes);
+        s.metrics = std::move(metrics);
+    }
+}

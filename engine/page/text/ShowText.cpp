@@ -96,13 +96,7 @@ void ApplyActualTextTo(const OrelText* actualText, TextRun& run, platform::SpanT
         span.Start(ActualTextUnits(actualText->strings[0], actualText->fromHex != 0));
     if (!span.Open())
         return;
-    std::vector<std::u16string> texts;
-    texts.reserve(run.strings.size());
-    for (const DecodedString& s : run.strings)
-        texts.push_back(s.text);
-    ApplySpanText(span, texts);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        run.strings[i].text = std::move(texts[i]);
+    ApplySpanText(span, run.strings);
     // What is left of the text goes to the last glyph shown (a ligature under "fi"), its width
     // shared out as for a code that reads as several units.
     for (std::size_t i = run.strings.size(); i-- > 0;) {

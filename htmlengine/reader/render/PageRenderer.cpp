@@ -227,6 +227,29 @@ void CPageRenderer::EndSpanText()
 {
     const std::u16string rest(spanText_.Rest());
     spanText_.End();
+    std::vector<SpanRoom> room;
+    room.swap(spanRoom_);
+    if (glyphs_.boxes.size() > spanFirstBox_) {
+        // The span's text takes the room of its glyphs on the same line that showed none, so
+        // that no gap opens inside it.
+        float right = glyphs_.boxes.back().x + glyphs_.boxes.back().width;
+        const GlyphBox& first = glyphs_.boxes[spanFirstBox_];
+        for (const SpanRoom& r : room)
+            if (std::fabs(r.baseline - first.y) < 0.5 * first.height && r.right > right && r.right - first.x < 4 * first.height)
+                right = static_cast<float>(r.right);
+        const std::size_t n = glyphs_.boxes.size() - spanFirstBox_;
+        const float width = (right - first.x) / static_cast<float>(n);
+        bool sameLine = true;
+        for (std::size_t i = spanFirstBox_; i < glyphs_.boxes.size(); ++i)
+            sameLine = sameLine && glyphs_.boxes[i].y == first.y;
+        if (sameLine && width > 0 && right > glyphs_.boxes.back().x + glyphs_.boxes.back().width) {
+            const float left = first.x;
+            for (std::size_t i = spanFirstBox_; i < glyphs_.boxes.size(); ++i) {
+                glyphs_.boxes[i].x = left + width * static_cast<float>(i - spanFirstBox_);
+                glyphs_.boxes[i].width = width;
+            }
+        }
+    }
     if (rest.empty() || glyphs_.boxes.size() <= spanFirstBox_)
         return;
     const GlyphBox last = glyphs_.boxes.back();
@@ -319,6 +342,7 @@ void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
         if (r.buffer[0]) {
             spanText_.Start(platform::SpanTextUnits(*r.buffer[0]));
             spanFirstBox_ = glyphs_.boxes.size();
+            spanRoom_.clear();
         }
         break;
     case 1505: EndSpanText(); break;

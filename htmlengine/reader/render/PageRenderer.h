@@ -260,6 +260,11 @@ private:
     // The replacement text of the marked-content span being drawn, while one is open.
     platform::SpanText spanText_;
     std::size_t spanFirstBox_ = 0;  // the first glyph box drawn in that span
+    // Where each glyph of the span that showed no text ends, and its baseline.
+    struct SpanRoom {
+        double right, baseline;
+    };
+    std::vector<SpanRoom> spanRoom_;
     void EndSpanText();
     bool skipImages_ = false;
     bool skipGraphics_ = false;

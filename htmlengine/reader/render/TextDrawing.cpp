@@ -227,11 +227,14 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
             font->CodeToUnicode(code, length, &consumed, units, &count);
             count = std::clamp(count, 0, kMaxUnits);
             if (spanText_.Open()) {
-                // A glyph its font gives no text for still shows its share of the span's text.
-                const int32_t shown = std::max(count, 1);
+                // The span's first glyph shows its whole text (a glyph its font gives no text for
+                // too); the glyphs after it, often layers drawn over it, show nothing.
+                const std::size_t rest = spanText_.Rest().size();
+                const std::u16string taken =
+                    spanText_.Take(rest > 0 ? std::min<std::size_t>(rest, kMaxUnits - 1) : static_cast<std::size_t>(std::max(count, 1)));
                 int32_t kept = 0;
-                for (int32_t u = 0; u < shown; ++u)
-                    if (const char16_t unit = spanText_.Next(); unit != 0xFFFF)
+                for (const char16_t unit : taken)
+                    if (unit != 0xFFFF && kept < kMaxUnits)
                         units[kept++] = unit;
                 count = kept;
             }
@@ -249,6 +252,12 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
             }
             if (makeBoxes && count == 0)
                 ++glyphsWithoutText_;
+            if (makeBoxes && count == 0 && spanText_.Open()) {
+                // Its room goes to the span's text, shown by the span's first glyph.
+                const double x0 = (ctm[0] * trm.e + ctm[2] * trm.f + ctm[4]) / K;
+                const double y0 = (ctm[1] * trm.e + ctm[3] * trm.f + ctm[5]) / K;
+                spanRoom_.push_back({x0 + (w0 * fontSize + ws) * th * S / K, y0});
+            }
             if (makeBoxes && count > 0) {
                 const double x0 = (ctm[0] * trm.e + ctm[2] * trm.f + ctm[4]) / K;
                 const double y0 = (ctm[1] * trm.e + ctm[3] * trm.f + ctm[5]) / K;

@@ -348,9 +348,9 @@ TEST(TextDrawing, RotatedTextStaysOutOfTheItems)
     EXPECT_EQ(page->turnAngle, 0);
 }
 
-// A marked-content span with replacement text reads as that text alone, over all of its strings
-// (a glyph without text of its own takes its share too); a mark its font sets with no advance
-// stays in the page's text beside its letter.
+// A marked-content span with replacement text reads as that text alone, shown by its first
+// glyph (one without text of its own too) over the room of all its glyphs; a mark its font sets
+// with no advance stays in the page's text beside its letter.
 TEST(TextDrawing, SpanTextAndMarksWithoutAdvance)
 {
     const std::string simple = "/Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths " +
@@ -377,9 +377,9 @@ TEST(TextDrawing, SpanTextAndMarksWithoutAdvance)
     const Case cases[] = {
         {"the text goes on over the span's strings",
          "BT /F1 10 Tf 20 50 Td /Span <</ActualText <FEFF00C90078>>> BDC (A) Tj (B) Tj EMC (C) Tj ET", u"\u00C9xC"},
-        // B reads as nothing: its room is a gap before C.
+        // B reads as nothing; its room is the span text's, so no gap opens before C.
         {"glyphs past the text read as nothing",
-         "BT /F1 10 Tf 20 50 Td /Span <</ActualText (Q)>> BDC (AB) Tj EMC (C) Tj ET", u"Q C"},
+         "BT /F1 10 Tf 20 50 Td /Span <</ActualText (Q)>> BDC (AB) Tj EMC (C) Tj ET", u"QC"},
         {"a ligature glyph under a longer text", "BT /F1 10 Tf 20 50 Td /Span <</ActualText (fi)>> BDC (A) Tj EMC ET",
          u"fi"},
         {"a mark without advance", "BT /F3 10 Tf 20 50 Td (ABA) Tj ET", u"\u1010\u102D\u1010"},
