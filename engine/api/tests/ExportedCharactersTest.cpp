@@ -156,11 +156,14 @@ TEST(ExportedCharacters, AccentGlyphsSetOverTheirLetters)
         EXPECT_EQ(written->find("\u00b4"), std::string::npos);
 }
 
-// A character past U+FFFF (a mathematical italic letter) is one character in every export: one
-// UTF-8 sequence in text, HTML and CSV, its surrogate pair in RTF; never a half on its own.
+// A character past U+FFFF (a mathematical italic letter, an emoji whose only text is the span
+// around its colour layers) is one character in every export: one UTF-8 sequence in text, HTML
+// and CSV, its surrogate pair in RTF; never a half on its own.
 TEST(ExportedCharacters, CharactersPastTheBasicPlane)
 {
-    const std::string cmap = ToUnicodeCMap("<0000> <FFFF>", "<0001> <D835DC4E>\n<0002> <D835DC4F>\n", 2);
+    // Code 3 is a colour layer of an emoji, whose text is only the span's around it.
+    const std::string cmap =
+        ToUnicodeCMap("<0000> <FFFF>", "<0001> <D835DC4E>\n<0002> <D835DC4F>\n<0003> <FFFD>\n", 3);
     const std::string font = "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+LatinModernMath-Regular /Encoding "
                              "/Identity-H /DescendantFonts [6 0 R] /ToUnicode 7 0 R >>";
     const std::string descendant =
@@ -171,10 +174,15 @@ TEST(ExportedCharacters, CharactersPastTheBasicPlane)
                                    "/CapHeight 700 /StemV 80 >>";
     // Each letter placed on its own, as a math formula sets them.
     const std::string contents = "BT /F2 12 Tf 72 700 Td (Let ) Tj /F1 12 Tf 20 0 Td <0001> Tj 8 0 Td <0002> Tj "
-                                 "8 0 Td [<0001> -300 <0002>] TJ /F2 12 Tf 16 0 Td ( be given.) Tj ET";
+                                 "8 0 Td [<0001> -300 <0002>] TJ /F2 12 Tf 16 0 Td ( be given.) Tj ET\n"
+                                 "/Span <</ActualText <FEFFD83DDE00>>> BDC BT /F1 12 Tf 72 650 Td [<0003> 520 <0003> 520 "
+                                 "<0003>] TJ ET EMC BT /F2 12 Tf 90 650 Td (Smile) Tj ET";
     const Exports out = ExportAll(
         OneFontPdf(contents, font, {{6, descendant}, {8, descriptor}}, {{7, {"", cmap}}}), "astral");
-    const std::string a = "\xF0\x9D\x91\x8E", b = "\xF0\x9D\x91\x8F";
+    const std::string a = "\xF0\x9D\x91\x8E", b = "\xF0\x9D\x91\x8F", smile = "\xF0\x9F\x98\x80";
+    EXPECT_NE(out.text.find(smile), std::string::npos) << out.text;
+    EXPECT_NE(out.html.find(smile), std::string::npos) << out.html;
+    EXPECT_NE(out.rtf.find("\\u-10179 ?\\u-8704 ?"), std::string::npos) << out.rtf;
     EXPECT_NE(out.text.find(a), std::string::npos) << out.text;
     EXPECT_NE(out.text.find(b), std::string::npos) << out.text;
     EXPECT_NE(out.html.find(a), std::string::npos) << out.html;
