@@ -5,6 +5,7 @@
 #include "engine/api/PageDrivers.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TextFiles.h"
+#include "testsupport/TrueTypeProgram.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -274,6 +275,31 @@ TEST(ExportedCharacters, BlanksBetweenEastAsianAndLatinWords)
         i = (word.empty() ? end : digits) - 1;
     }
     EXPECT_NE(rtf.find(u"\uC740 1993 \uB144 8 \uC6D4"), std::u16string::npos) << out.rtf;
+}
+
+// A symbolic TrueType subset whose ToUnicode map covers only some of its codes: the others
+// read as its own program says (its Unicode map, else its glyph names), never as Latin letters.
+TEST(ExportedCharacters, SymbolicTrueTypeCodesWithoutToUnicode)
+{
+    testsupport::TrueTypeProgramSpec spec;
+    spec.symbolMap = {{0xF041, 1}, {0xF042, 2}, {0xF043, 3}};
+    spec.unicodeMap = {{0x1000, 1}, {0x102C, 3}};
+    spec.glyphNames = {".notdef", "ka", "uni1031", "aa"};
+    const std::string program = testsupport::TrueTypeProgram(spec);
+    const std::string cmap = ToUnicodeCMap("<00> <FF>", "<41> <1000>\n", 1);
+    const std::string font = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Padauk /FirstChar 65 /LastChar 67 "
+                             "/Widths [600 300 400] /FontDescriptor 6 0 R /ToUnicode 7 0 R >>";
+    const std::string descriptor = "<< /Type /FontDescriptor /FontName /ABCDEF+Padauk /Flags 4 /FontBBox [0 -300 "
+                                   "1000 900] /ItalicAngle 0 /Ascent 900 /Descent -300 /CapHeight 700 /StemV 80 "
+                                   "/FontFile2 8 0 R >>";
+    const Exports out = ExportAll(OneFontPdf("BT /F1 14 Tf 72 700 Td (BAC) Tj ET", font, {{6, descriptor}},
+                                             {{7, {"", cmap}}, {8, {"", program}}}),
+                                  "symbolic");
+    const std::string myanmar = "\xE1\x80\xB1\xE1\x80\x80\xE1\x80\xAC";  // U+1031 U+1000 U+102C
+    EXPECT_NE(out.text.find(myanmar), std::string::npos) << out.text;
+    // The writers blank what their chosen face cannot show; they never write the Latin junk.
+    for (const std::string* written : {&out.html, &out.rtf})
+        EXPECT_EQ(written->find("BAC"), std::string::npos) << *written;
 }
 
 } // namespace
