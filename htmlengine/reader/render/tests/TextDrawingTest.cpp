@@ -7,6 +7,7 @@
 #include "platform/text/TextCodec.h"
 
 #include "testsupport/CorpusFiles.h"
+#include "testsupport/TrueTypeProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -396,4 +397,32 @@ TEST(TextDrawing, SpanTextAndMarksWithoutAdvance)
         });
         EXPECT_TRUE(text == c.text) << platform::Utf16ToUtf8(text);
     }
+}
+
+// A symbolic TrueType subset whose ToUnicode map covers only some codes: the others read as its
+// own program says, never as Latin letters of a standard encoding.
+TEST(TextDrawing, SymbolicTrueTypeCodesReadThroughTheirProgram)
+{
+    testsupport::TrueTypeProgramSpec spec;
+    spec.symbolMap = {{0xF041, 1}, {0xF042, 2}, {0xF043, 3}};
+    spec.unicodeMap = {{0x1000, 1}, {0x102C, 3}};
+    spec.glyphNames = {".notdef", "ka", "uni1031", "aa"};
+    const std::vector<std::pair<int, std::string>> objects = {
+        {10, "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Padauk /FirstChar 65 /LastChar 67 /Widths [600 300 "
+             "400] /FontDescriptor 11 0 R /ToUnicode 12 0 R >>"},
+        {11, "<< /Type /FontDescriptor /FontName /ABCDEF+Padauk /Flags 4 /FontBBox [0 -300 1000 900] /ItalicAngle 0 "
+             "/Ascent 900 /Descent -300 /CapHeight 700 /StemV 80 /FontFile2 13 0 R >>"},
+    };
+    const std::vector<std::pair<int, std::pair<std::string, std::string>>> streams = {
+        {12, {"", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                  "endcodespacerange 1 beginbfchar <41> <1000> endbfchar endcmap end end"}},
+        {13, {"", testsupport::TrueTypeProgram(spec)}},
+    };
+    DrawnDocument drawn(200, 100, "/Font << /F1 10 0 R >>", "BT /F1 10 Tf 20 50 Td (BAC) Tj ET", objects, streams);
+    ASSERT_TRUE(drawn.document);
+    drawn.Draw();
+    std::u16string text;
+    for (const GlyphBox& box : drawn.renderer->boxes)
+        text += box.ch;
+    EXPECT_TRUE(text == u"\u1031\u1000\u102C") << platform::Utf16ToUtf8(text);
 }
