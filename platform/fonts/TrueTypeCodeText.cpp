@@ -39,6 +39,11 @@ constexpr const char* kMacGlyphNames[258] = {
     "Gbreve", "gbreve", "Idotaccent", "Scedilla", "scedilla", "Cacute", "cacute", "Ccaron", "ccaron", "dcroat",
 };
 
+// Bounds on the work a damaged or hostile map can ask for: groups of a format 12 map looked
+// at, and codes of format 4 segments walked one by one.
+constexpr uint32_t kMaxGroups = 1u << 16;
+constexpr uint32_t kMaxWalkedCodes = 1u << 20;
+
 class Bytes {
 public:
     explicit Bytes(std::string_view data) : data_(data) {}
@@ -117,7 +122,7 @@ uint32_t GlyphOf(const Bytes& f, const Subtable& s, uint32_t code)
         return code >= first && code - first < count ? f.U16(s.at + 10 + 2 * (code - first)) : 0;
     }
     case 12: {
-        const uint32_t groups = f.U32(s.at + 12);
+        const uint32_t groups = std::min(f.U32(s.at + 12), kMaxGroups);
         for (uint32_t i = 0; i < groups && f.Has(s.at + 16 + 12 * static_cast<std::size_t>(i), 12); ++i) {
             const std::size_t g = s.at + 16 + 12 * static_cast<std::size_t>(i);
             const uint32_t first = f.U32(g), last = f.U32(g + 4);
@@ -137,6 +142,7 @@ template <class Found>
 void CharactersOf(const Bytes& f, const Subtable& s, const std::map<uint32_t, uint32_t>& wanted, Found found)
 {
     if (s.format == 4) {
+        uint32_t walked = 0;
         const uint32_t segments = f.U16(s.at + 6) / 2;
         const std::size_t ends = s.at + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
                           offsets = deltas + 2 * segments;
@@ -153,7 +159,7 @@ void CharactersOf(const Bytes& f, const Subtable& s, const std::map<uint32_t, ui
                 }
                 continue;
             }
-            for (uint32_t code = first; code <= last; ++code) {
+            for (uint32_t code = first; code <= last && walked < kMaxWalkedCodes; ++code, ++walked) {
                 const std::size_t at = offsets + 2 * i + rangeOffset + 2 * (code - first);
                 if (!f.Has(at, 2))
                     break;
@@ -163,7 +169,7 @@ void CharactersOf(const Bytes& f, const Subtable& s, const std::map<uint32_t, ui
             }
         }
     } else if (s.format == 12) {
-        const uint32_t groups = f.U32(s.at + 12);
+        const uint32_t groups = std::min(f.U32(s.at + 12), kMaxGroups);
         for (uint32_t i = 0; i < groups && f.Has(s.at + 16 + 12 * static_cast<std::size_t>(i), 12); ++i) {
             const std::size_t g = s.at + 16 + 12 * static_cast<std::size_t>(i);
             const uint32_t first = f.U32(g), last = f.U32(g + 4), glyph = f.U32(g + 8);
