@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """How far our extracted text agrees with poppler's pdftotext, character by character.
 
-usage: text-agreement.py PROBE [--min RATIO] [--quiet] [--no-leaders] [--jobs N] [--summary]
+usage: text-agreement.py PROBE|TIDECONV [--min RATIO] [--quiet] [--no-leaders] [--jobs N] [--summary]
                          PDF_OR_FOLDER...
 
 For every page of every PDF given (folders are searched for *.pdf), the non-space characters
-of `PROBE text FILE` and of `pdftotext FILE -` are compared as multisets, page by page, after
-NFKC normalisation (so a ligature glyph counts as its letters on both sides). A page's agreement
+of `PROBE text FILE` (or, given tideconv, of the file `tideconv text FILE OUT` writes; glprobe
+gives gleanhtml's text) and of `pdftotext FILE -` are compared as multisets, page by page, after
+NFKC normalisation (so a ligature glyph counts as its letters on both sides), without the
+marks of writing direction pdftotext adds around right-to-left lines. A page's agreement
 is the characters both have divided by the larger of the two counts; the file and overall
 figures add those counts up over pages. Prints one line per file and an overall line; exits 1
 when --min is given and the overall figure is below it.
@@ -28,6 +30,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import unicodedata
 
 PASSWORDS = {
@@ -53,11 +56,16 @@ LEADERS = re.compile(r"(?:[.\u00b7\u2026\u2025\u22ef][ \t\u00a0]*){4,}")
 no_leaders = False
 
 
+# Marks of writing direction that pdftotext puts around right-to-left lines: no page shows them.
+BIDI_CONTROLS = set("\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")
+
+
 def chars(page):
     page = unicodedata.normalize("NFKC", page)
     if no_leaders:
         page = LEADERS.sub(" ", page)
-    return collections.Counter(c for c in page if not c.isspace() and unicodedata.category(c) != "Cc")
+    return collections.Counter(c for c in page
+                               if not c.isspace() and unicodedata.category(c) != "Cc" and c not in BIDI_CONTROLS)
 
 
 def run(cmd):
@@ -70,14 +78,30 @@ def run(cmd):
     return out.stdout.decode("utf-8", errors="replace")
 
 
+def run_to_file(cmd, out):
+    """`cmd` writing its text to the file `out`: that text, or None when it fails."""
+    if run(cmd) is None:
+        return None
+    try:
+        with open(out, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def compare(probe, path):
     password = PASSWORDS.get(os.path.basename(path))
-    ours_cmd = [probe, "text", path] + (["--password", password] if password else [])
     ref_cmd = ["pdftotext"] + (["-upw", password] if password else []) + [path, "-"]
     ref = run(ref_cmd)
     if ref is None:
         return None
-    ours = run(ours_cmd)
+    if os.path.basename(probe).startswith("tideconv"):
+        # The text conversion itself, which writes its text to a file.
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "out.txt")
+            ours = run_to_file([probe, "text", path, out] + (["--password", password] if password else []), out)
+    else:
+        ours = run([probe, "text", path] + (["--password", password] if password else []))
     ours_pages = pages(ours) if ours is not None else []
     ref_pages = pages(ref)
     matched = larger = ref_total = ours_total = 0
