@@ -19,6 +19,7 @@ PKGS=(
   libcairo2-dev libpixman-1-dev       # the drawing layer of gleanhtml
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   fonts-wqy-microhei                  # the CJK face behind the East Asian Windows faces
+  lmodern                             # Type 1 Latin Modern faces of the split-accent fixtures
   qpdf poppler-utils poppler-data     # peers that the corpus tests compare with; CMaps of gleanhtml
   libjpeg-turbo-progs python3-pil     # JPEG samples the DCT decoder is compared with
   python3-fonttools                   # builds gleanhtml's ZAPFDING.TTF

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """How far our extracted text agrees with poppler's pdftotext, character by character.
 
-usage: text-agreement.py PROBE [--min RATIO] [--quiet] [--no-leaders] PDF_OR_FOLDER...
+usage: text-agreement.py PROBE|TIDECONV [--min RATIO] [--quiet] [--no-leaders] [--jobs N] [--summary]
+                         PDF_OR_FOLDER...
 
 For every page of every PDF given (folders are searched for *.pdf), the non-space characters
-of `PROBE text FILE` and of `pdftotext FILE -` are compared as multisets, page by page, after
-NFKC normalisation (so a ligature glyph counts as its letters on both sides). A page's agreement
+of `PROBE text FILE` (or, given tideconv, of the file `tideconv text FILE OUT` writes; glprobe
+gives gleanhtml's text) and of `pdftotext FILE -` are compared as multisets, page by page, after
+NFKC normalisation (so a ligature glyph counts as its letters on both sides), without the
+marks of writing direction pdftotext adds around right-to-left lines. A page's agreement
 is the characters both have divided by the larger of the two counts; the file and overall
 figures add those counts up over pages. Prints one line per file and an overall line; exits 1
 when --min is given and the overall figure is below it.
@@ -14,14 +17,20 @@ when --min is given and the overall figure is below it.
 not) out of both sides first: the corpus truth leaves them out too, and an extractor that drops
 them loses no words.
 
+--summary adds the share of files at 0.99 or better, the files below 0.9, and the files whose
+text holds U+FFFD (the replacement character) where pdftotext's has none. --jobs runs that many
+files at once (1 unless given).
+
 Files that need a password get the user password the corpus README lists. Files neither tool
 can open are skipped; files only pdftotext can open count as fully missed.
 """
 import collections
+import concurrent.futures
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import unicodedata
 
 PASSWORDS = {
@@ -47,11 +56,16 @@ LEADERS = re.compile(r"(?:[.\u00b7\u2026\u2025\u22ef][ \t\u00a0]*){4,}")
 no_leaders = False
 
 
+# Marks of writing direction that pdftotext puts around right-to-left lines: no page shows them.
+BIDI_CONTROLS = set("\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")
+
+
 def chars(page):
     page = unicodedata.normalize("NFKC", page)
     if no_leaders:
         page = LEADERS.sub(" ", page)
-    return collections.Counter(c for c in page if not c.isspace() and unicodedata.category(c) != "Cc")
+    return collections.Counter(c for c in page
+                               if not c.isspace() and unicodedata.category(c) != "Cc" and c not in BIDI_CONTROLS)
 
 
 def run(cmd):
@@ -64,14 +78,30 @@ def run(cmd):
     return out.stdout.decode("utf-8", errors="replace")
 
 
+def run_to_file(cmd, out):
+    """`cmd` writing its text to the file `out`: that text, or None when it fails."""
+    if run(cmd) is None:
+        return None
+    try:
+        with open(out, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def compare(probe, path):
     password = PASSWORDS.get(os.path.basename(path))
-    ours_cmd = [probe, "text", path] + (["--password", password] if password else [])
     ref_cmd = ["pdftotext"] + (["-upw", password] if password else []) + [path, "-"]
     ref = run(ref_cmd)
     if ref is None:
         return None
-    ours = run(ours_cmd)
+    if os.path.basename(probe).startswith("tideconv"):
+        # The text conversion itself, which writes its text to a file.
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "out.txt")
+            ours = run_to_file([probe, "text", path, out] + (["--password", password] if password else []), out)
+    else:
+        ours = run([probe, "text", path] + (["--password", password] if password else []))
     ours_pages = pages(ours) if ours is not None else []
     ref_pages = pages(ref)
     matched = larger = ref_total = ours_total = 0
@@ -84,7 +114,8 @@ def compare(probe, path):
         larger += max(na, nb)
         ref_total += na
         ours_total += nb
-    return matched, larger, ref_total, ours_total, ours is None
+    replaced = ours is not None and "\ufffd" in ours and "\ufffd" not in ref
+    return matched, larger, ref_total, ours_total, ours is None, replaced
 
 
 def collect(args):
@@ -110,14 +141,20 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     probe, rest = argv[1], argv[2:]
-    minimum, quiet, inputs = None, False, []
+    minimum, quiet, summary, jobs, inputs = None, False, False, 1, []
     i = 0
     while i < len(rest):
         if rest[i] == "--min":
             minimum = float(rest[i + 1])
             i += 2
             continue
-        if rest[i] == "--quiet":
+        if rest[i] == "--jobs":
+            jobs = max(1, int(rest[i + 1]))
+            i += 2
+            continue
+        if rest[i] == "--summary":
+            summary = True
+        elif rest[i] == "--quiet":
             quiet = True
         elif rest[i] == "--no-leaders":
             global no_leaders
@@ -126,19 +163,37 @@ def main(argv):
             inputs.append(rest[i])
         i += 1
     total_matched = total_larger = 0
-    for path in collect(inputs):
-        result = compare(probe, path)
-        if result is None:
-            continue
-        matched, larger, ref_total, ours_total, failed = result
-        if larger == 0:
-            continue
-        total_matched += matched
-        total_larger += larger
-        if not quiet or matched < larger:
-            note = "  (probe failed)" if failed else ""
-            print(f"{matched / larger:8.4f}  ref {ref_total:7d}  ours {ours_total:7d}  {path}{note}")
+    files = good = 0
+    low, replaced_in = [], []
+    paths = collect(inputs)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        results = pool.map(lambda path: compare(probe, path), paths)
+        for path, result in zip(paths, results):
+            if result is None:
+                continue
+            matched, larger, ref_total, ours_total, failed, replaced = result
+            if replaced:
+                replaced_in.append(path)
+            if larger == 0:
+                continue
+            total_matched += matched
+            total_larger += larger
+            ratio = matched / larger
+            files += 1
+            good += ratio >= 0.99
+            if ratio < 0.9:
+                low.append((ratio, path))
+            if not quiet or matched < larger:
+                note = "  (probe failed)" if failed else ""
+                print(f"{ratio:8.4f}  ref {ref_total:7d}  ours {ours_total:7d}  {path}{note}", flush=True)
     overall = total_matched / total_larger if total_larger else 1.0
+    if summary:
+        share = good / files if files else 1.0
+        print(f"{share:8.4f}  of {files} files agree at 0.99 or better")
+        for ratio, path in sorted(low):
+            print(f"{ratio:8.4f}  below 0.9: {path}")
+        for path in replaced_in:
+            print(f"  U+FFFD where pdftotext has none: {path}")
     print(f"{overall:8.4f}  overall, {total_matched} of {total_larger} characters agree")
     if minimum is not None and overall < minimum:
         return 1

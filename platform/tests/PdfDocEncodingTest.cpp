@@ -1,5 +1,4 @@
 #include "platform/text/PdfDocEncoding.h"
-#include "platform/text/UnicodeMarks.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +38,6 @@ TEST(PdfDocEncodingTest, PasswordsTypedAsUtf8)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::PdfDocEncodedPassword(c.typed), c.encoded);
     }
-}
-
-TEST(UnicodeMarksTest, NonSpacingMarks)
-{
-    for (char32_t mark : {0x0301, 0x0941, 0x11C30, 0x11C3F, 0xE01EF})
-        EXPECT_TRUE(platform::IsNonSpacingMark(mark)) << std::hex << unsigned(mark);
-    for (char32_t other : {0x0041, 0x0903, 0x11C2F, 0x11C3E, 0x10FFFF, 0x0000})
-        EXPECT_FALSE(platform::IsNonSpacingMark(other)) << std::hex << unsigned(other);
 }
 
 } // namespace

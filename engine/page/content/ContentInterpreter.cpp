@@ -210,6 +210,7 @@ int ContentInterpreter::Execute(const char* buffer, int length, OrelResources* r
     Tokenizer tokenizer(it);
     actualTextFlag_ = 0;
     actualText_.clear();
+    Context().actualTextSpan.End();
     if (tokenizer.AtEnd()) {
         operands_.clear();
         return 0;
@@ -313,6 +314,7 @@ void ContentInterpreter::CloseMarkedContent()
     actualTextFlag_ = 0;
     actualText_.clear();
     ExtractionContext& context = Context();
+    context.actualTextSpan.End();
     if (!context.Page())
         return;
     CEDOCObList& list = context.Page()->markedContent;

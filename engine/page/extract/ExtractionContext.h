@@ -16,6 +16,7 @@
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/SpatialGrid.h"
 #include "engine/page/paint/PaintState.h"
+#include "engine/page/text/ActualText.h"
 #include "engine/page/text/GlyphNameTable.h"
 #include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
@@ -134,6 +135,8 @@ public:
     int64_t overprintWorkLeft = PageLimitsInForce().maxOverprintWork;
     // The search's phrases under one glyph, kept so that each glyph needs no allocation.
     std::vector<CEDOCPhrase*> overprintCandidates;
+    // The replacement text of the marked-content span being shown, while one is open.
+    platform::SpanText actualTextSpan;
     // Lone accents on this page that no letter under them has taken yet (not owned).
     std::vector<CEDOCPhrase*> looseAccents;
     // A letter of this page was hidden; without one, the hidden-text pass reads no letter.

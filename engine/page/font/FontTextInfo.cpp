@@ -8,6 +8,7 @@
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/font/StandardFonts.h"
 #include "engine/page/failure/PageFailure.h"
+#include "engine/page/font/TrueTypeProgramText.h"
 #include "engine/page/font/Type1BuiltinEncoding.h"
 #include "engine/page/geometry/NumberCuts.h"
 #include "engine/page/resources/OrelResources.h"
@@ -271,6 +272,10 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
         SimpleStatistics(info);
         SimpleGlyphNames(info, font.fontDict, glyphNameToUnicode);
         BuiltinGlyphNames(info, font);
+        // A symbolic TrueType font's program knows its codes better than any standard encoding.
+        if (!info.nonsymbolic && !info.hasDifferences && subtype == "TrueType" && !info.isSymbol &&
+            !info.isZapfDingbats)
+            info.programTexts = ReadTrueTypeProgramTexts(font.FontDescriptor());
     } else if (type0) {
         const char* cmapName = font.GetCMapName();
         info.cmapId = cmapName ? FindPredefinedCMapId(cmapName) : kNoPredefinedCMap;

@@ -8,10 +8,12 @@
 // name look-up of the text decoder (null: only the encoding tables vouch for glyph names).
 #include "engine/page/font/EncodingDifferences.h"
 #include "engine/reader/CosHandles.h"
+#include "platform/fonts/TrueTypeCodeText.h"
 
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +103,9 @@ struct FontTextInfo {
     };
     // What each code's glyph name reads as.
     mutable CodeTexts glyphNameTexts;
+    // What the embedded TrueType program of a symbolic font says its codes stand for; null
+    // when it says nothing (or the font is no such font).
+    std::shared_ptr<const platform::CodeTexts> programTexts;
     // The one unit and width a code reads as, kept when it is first shown: a code that reads as
     // several units, none or a line break is never kept. [0]: through the encoding alone (no
     // ToUnicode map asked); [1]: the ToUnicode map first. One entry a code, so that a shown byte

@@ -143,9 +143,11 @@ public:
             const unsigned char c = it_.Peek();
             if (c == '<') {
                 it_.Advance();
-                const uint32_t value = ReadHex();
-                CloseCode();
-                StoreRun(low, high, value);
+                std::vector<uint16_t> units = ReadDestination();
+                if (units.size() == 1)
+                    StoreRun(low, high, units[0]);
+                else if (!units.empty())
+                    StoreStringRun(low, high, std::move(units));
             } else if (c == '[') {
                 it_.Advance();
                 for (uint64_t code = low; code <= high; ++code) {
@@ -177,6 +179,20 @@ public:
         const uint64_t span = std::min<uint64_t>(uint64_t{high} - low + 1, PageLimitsInForce().maxCodesPerCMapRange);
         for (uint64_t k = 0; k < span && Visit(); ++k)
             SetUnicode(static_cast<int>(low + k), static_cast<uint16_t>(value + k));
+    }
+
+    // Codes low to high get the units, the last one counting up: a character past U+FFFF (a
+    // surrogate pair) or a ligature's letters stay whole.
+    void StoreStringRun(uint32_t low, uint32_t high, std::vector<uint16_t> units)
+    {
+        if (high < low)
+            return;
+        const uint64_t span = std::min<uint64_t>(uint64_t{high} - low + 1, PageLimitsInForce().maxCodesPerCMapRange);
+        const uint16_t last = units.back();
+        for (uint64_t k = 0; k < span && Visit(); ++k) {
+            units.back() = static_cast<uint16_t>(last + k);
+            Store(static_cast<int>(low + k), units);
+        }
     }
 
 private:

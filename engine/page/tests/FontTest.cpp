@@ -258,8 +258,11 @@ TEST(OrelFont, ToUnicodeSections)
         {"empty destination", simple, "1 beginbfchar <03> <> endbfchar", {}, {{3, {}}}},
         {"bfrange counts up", simple, "1 beginbfrange <20> <22> <0041> endbfrange",
          {{0x20, 0x41}, {0x21, 0x42}, {0x22, 0x43}}, {}},
-        {"bfrange value is one 16-bit number", simple, "1 beginbfrange <20> <20> <00410042> endbfrange",
-         {{0x20, 0x42}}, {}},
+        // Several units stay whole, the last counting up: a pair past U+FFFF never splits.
+        {"bfrange of several units", simple, "1 beginbfrange <20> <21> <00410042> endbfrange", {},
+         {{0x20, {0x41, 0x42}}, {0x21, {0x41, 0x43}}}},
+        {"bfrange of a surrogate pair", simple, "1 beginbfrange <16> <17> <D835DC34> endbfrange", {},
+         {{0x16, {0xD835, 0xDC34}}, {0x17, {0xD835, 0xDC35}}}},
         {"bfrange array", simple, "1 beginbfrange <05> <07> [<0061> <00660069>] endbfrange",
          {{5, 0x61}}, {{6, {0x66, 0x69}}}},
         {"later sections go on", simple,

@@ -336,7 +336,13 @@ TEST(TextShowing, ActualTextReplacesTheShownUnits)
     };
     const Case cases[] = {
         {"unit by unit", "/Span <</ActualText (AB)>> BDC (xy) Tj EMC", {"AB"}},
-        {"a shorter text leaves the rest", "/Span <</ActualText (A)>> BDC (xyz) Tj EMC", {"Ayz"}},
+        // The span reads as its text alone: glyphs beyond it read as nothing, the last glyph
+        // of a string takes what is left, later strings of the span read as nothing, and text
+        // after the span is its own again.
+        {"a shorter text is the whole span's", "/Span <</ActualText (A)>> BDC (xyz) Tj EMC", {"A"}},
+        {"a longer text ends on the last glyph", "/Span <</ActualText (fi)>> BDC (x) Tj EMC (le) Tj", {"fi", "le"}},
+        {"later strings show nothing",
+         "/Span <</ActualText (ABC)>> BDC (x) Tj 100 0 Td (yz) Tj (w) Tj EMC 100 0 Td (v) Tj", {"ABC", "v"}},
         {"big-endian units after a byte-order mark", "/Span <</ActualText <FEFF00410042>>> BDC (xy) Tj EMC",
          {"AB"}},
     };

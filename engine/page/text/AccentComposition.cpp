@@ -95,13 +95,20 @@ char16_t ComposeAccent(char16_t base, char16_t mark)
     const Mark m = MarkOf(mark);
     if (m == kNone)
         return 0;
-    if (base == 0x0131)  // a dotless i takes the accent in place of its dot
+    if (base == 0x0131)  // a dotless i or j takes the accent in place of its dot
         base = u'i';
+    else if (base == 0x0237)
+        base = u'j';
     for (const char16_t* p = kPairs[m]; p[0] && p[1]; p += 2) {
         if (p[0] == base)
             return p[1];
     }
     return 0;
+}
+
+bool IsAccentMark(char16_t u)
+{
+    return MarkOf(u) != kNone;
 }
 
 bool IsLoneAccent(const PendingRun& run)

@@ -24,6 +24,8 @@ void ComposeLettersUnderAccents(const PendingRun& run, std::u16string& text, Ext
 void NoteLooseAccent(CEDOCPhrase* phrase, ExtractionContext& context);
 
 bool IsLoneAccent(const PendingRun& run);
+// Whether `u` is an accent ComposeAccent knows (spacing or combining).
+bool IsAccentMark(char16_t u);
 // False for a unit that is surely no accent mark: every one-unit run asks, mostly of a space, so
 // it is kept where callers can inline it.
 inline bool MayBeAccentMark(char16_t u)

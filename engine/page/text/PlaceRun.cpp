@@ -2,6 +2,7 @@
 
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/font/FontTextInfo.h"
+#include "engine/page/text/AccentComposition.h"
 #include "engine/page/text/EmitPhrase.h"
 #include "engine/page/text/GlyphClasses.h"
 #include "engine/page/text/OverprintedGlyphs.h"
@@ -204,10 +205,19 @@ public:
             const uint16_t* codes = s.codes.data();
             const GlyphMetrics* metrics = s.metrics.data();
             for (std::size_t j = 0; j < count; ++j) {
-                if (units[j] >= 0xD800 && InNoncharacter(units, j, count)) [[unlikely]]
+                if (units[j] >= 0xD800 && InNoncharacter(units, j, count)) [[unlikely]] {
                     SkipUnit(codes[j], metrics[j], gap);
-                else
+                } else if (MayBeAccentMark(units[j]) && IsAccentMark(units[j]) &&
+                           SetOverLetter(metrics[j], j + 1 < count ? 0.0 : NextAdjustment(i), j + 1 < count || i + 1 < run_.strings.size())) [[unlikely]] {
+                    // An accent drawn as a glyph of its own and moved over its letter is a
+                    // run alone, so that the page joins it to the letter under it.
+                    Flush();
+                    runStart_ = runEnd_ = pen_;
                     PlaceUnit(units[j], codes[j], metrics[j], gap);
+                    Flush();
+                } else {
+                    PlaceUnit(units[j], codes[j], metrics[j], gap);
+                }
             }
         }
         Flush();
@@ -216,6 +226,24 @@ public:
     }
 
 private:
+    double NextAdjustment(std::size_t i) const
+    {
+        return i + 1 < run_.adjustments.size() ? run_.adjustments[i + 1] : 0;
+    }
+
+    // Whether an accent at the pen is set over a letter: the pen went back into the glyph
+    // before it, or the glyph after it starts back inside the accent's own width.
+    bool SetOverLetter(const GlyphMetrics& r, double adjustment, bool more) const
+    {
+        const double width = r.width != 0 ? r.width : info_.averageWidth;
+        const double x = width * hs_ * scale_;
+        if (x <= 0)
+            return false;
+        if (pending_.HasLetters() && pen_ < runEnd_ - 0.25 * x)
+            return true;
+        return more && pen_ + x + tc_ + adjustment < pen_ + 0.75 * x;
+    }
+
     // A glyph without text: the pen moves as for any other, and it leaves no letter.
     void SkipUnit(uint16_t code, const GlyphMetrics& r, double& gap)
     {

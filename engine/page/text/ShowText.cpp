@@ -16,7 +16,9 @@
 #include "engine/page/text/Type3Guard.h"
 #include "engine/reader/CosInterface.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -86,18 +88,36 @@ void HideLastPhrase(ExtractionContext& context)
         static_cast<CEDOCPhrase*>(phrases.GetTail())->state = 1;
 }
 
-void ApplyActualTextTo(const OrelText& actualText, TextRun& run)
+// The first string shown in a span starts its replacement text; the span's later strings go
+// on with it.
+void ApplyActualTextTo(const OrelText* actualText, TextRun& run, platform::SpanText& span)
 {
-    if (actualText.strings.size() != 1)
+    if (actualText && actualText->strings.size() == 1)
+        span.Start(ActualTextUnits(actualText->strings[0], actualText->fromHex != 0));
+    if (!span.Open())
         return;
-    const std::u16string units = ActualTextUnits(actualText.strings[0], actualText.fromHex != 0);
-    std::vector<std::u16string> texts;
-    texts.reserve(run.strings.size());
-    for (const DecodedString& s : run.strings)
-        texts.push_back(s.text);
-    ApplyActualText(units, texts);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        run.strings[i].text = std::move(texts[i]);
+    ApplySpanText(span, run.strings);
+    // What is left of the text goes to the last glyph shown (a ligature under "fi"), its width
+    // shared out as for a code that reads as several units.
+    for (std::size_t i = run.strings.size(); i-- > 0;) {
+        DecodedString& s = run.strings[i];
+        const std::size_t count = std::min({s.text.size(), s.codes.size(), s.metrics.size()});
+        if (count == 0)
+            continue;
+        const std::u16string rest = span.TakeRest();
+        if (rest.empty())
+            break;
+        const std::size_t last = count - 1;
+        const GlyphMetrics shared = s.metrics[last];
+        const int parts = static_cast<int>(rest.size() + 1);
+        s.metrics[last].width = shared.width / parts;
+        GlyphMetrics piece = shared;
+        piece.width = shared.width / parts;
+        s.text.insert(last + 1, rest);
+        s.codes.insert(s.codes.begin() + static_cast<std::ptrdiff_t>(last + 1), rest.size(), s.codes[last]);
+        s.metrics.insert(s.metrics.begin() + static_cast<std::ptrdiff_t>(last + 1), rest.size(), piece);
+        break;
+    }
 }
 
 }  // namespace
@@ -205,8 +225,8 @@ void ShowText(OrelText& request, ExtractionContext& context, OrelText* actualTex
     run.adjustments.swap(context.runAdjustments);
     if (!PrepareTextRun(request, context, run, size))
         return;
-    if (actualText)
-        ApplyActualTextTo(*actualText, run);
+    if (actualText || context.actualTextSpan.Open())
+        ApplyActualTextTo(actualText, run, context.actualTextSpan);
     if (run.info->vertical)
         PlaceVerticalRun(run, context);
     else

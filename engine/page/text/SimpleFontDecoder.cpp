@@ -82,13 +82,29 @@ public:
             return true;
         const auto units = static_cast<uint32_t>(mapped.size());
         if (units == 1 && mapped[0] == 0) {
-            // A code the map lacks: its glyph name speaks for it.
-            AppendGlyph(c, c, width);
+            // A code the map lacks: the font's own program, else its glyph name speaks for it.
+            if (!AppendProgramText(c, width))
+                AppendGlyph(c, c, width);
             return true;
         }
         const unsigned share = static_cast<unsigned>(width) / units;
         for (uint32_t i = 0; i < units; ++i)
             Append(mapped[i], static_cast<int>(share));
+        return true;
+    }
+
+    // The text the embedded program gives c, its width shared over its units; false for none.
+    bool AppendProgramText(uint8_t c, int width)
+    {
+        if (!info_.programTexts || (*info_.programTexts)[c].empty())
+            return false;
+        const std::u16string& units = (*info_.programTexts)[c];
+        int rest = width;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const int share = rest / static_cast<int>(units.size() - i);
+            rest -= share;
+            Append(units[i], share);
+        }
         return true;
     }
 
@@ -154,7 +170,7 @@ public:
         }
         // A subset with an encoding of its own names its characters only in its ToUnicode map;
         // the symbol families keep their codes for the writers' own character set.
-        if (!SymbolFamily() && AppendToUnicode(c, width))
+        if (!SymbolFamily() && (AppendToUnicode(c, width) || AppendProgramText(c, width)))
             return;
         const char* const* table = PlatformTable();
         if (table) {

@@ -101,6 +101,11 @@ CDisplayRecord* CContentParser::MakeRecord(const std::string& word, int32_t code
     record->code = code;
     switch (handler->store) {
     case Store::Nothing:
+        // A span's replacement text, which its glyphs read as.
+        if (code == 1504 && (operand(0).text == "Span" || operand(0).text == "/Span"))
+            if (const CPdfObject* text = DictLookup(&operand(1), "ActualText"); text && text->type == kPdfString)
+                record->SetString(0, text->text.data(), static_cast<int32_t>(text->text.size()));
+        break;
     case Store::Marked:
         break;
     case Store::Numbers:

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace glean {
@@ -314,12 +316,24 @@ void CFontCache::LoadDescriptor(CPdfFont& font, const CPdfObject* value)
             font.symbolic = !(bits & 32);
         }
         CPdfObject* file = nullptr;
+        const char* fileKey = nullptr;
         for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
-            if ((file = DictLookup(dict, key))) break;
+            if ((file = DictLookup(dict, key))) {
+                fileKey = key;
+                break;
+            }
         if (file) {
             descriptor->programPresent = true;
             if (auto stream = TryResolve(context_, file); stream && stream->type == kPdfStream)
                 DecodeStream(descriptor->program, stream.get(), context_, false);
+            if (font.symbolic && std::strcmp(fileKey, "FontFile2") == 0 && !descriptor->program.empty()) {
+                auto texts = std::make_shared<platform::CodeTexts>(platform::TrueTypeCodeTexts(
+                    std::string_view(reinterpret_cast<const char*>(descriptor->program.data()),
+                                     descriptor->program.size()),
+                    &platform::TextGlyphListUnicode));
+                if (std::any_of(texts->begin(), texts->end(), [](const std::u16string& t) { return !t.empty(); }))
+                    font.programTexts = std::move(texts);
+            }
             LoadFontFace(*library_, descriptor->program.data(), descriptor->program.size(), font);
         }
     }

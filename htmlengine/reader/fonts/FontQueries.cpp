@@ -146,6 +146,16 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
     } else {
         *consumed = 1;
         const char* name = GlyphName(code[0]);
+        // A symbolic TrueType font's program knows its codes better than any standard encoding.
+        if (kind == kFontTrueType && programTexts && differenceNames[code[0]].empty() && faceName != "Symbol" &&
+            !(*programTexts)[code[0]].empty()) {
+            const std::u16string& text = (*programTexts)[code[0]];
+            *count = 0;
+            for (char16_t u : text)
+                if (*count < kCMapUnitBufferSize) out[(*count)++] = u;
+            *count = FilterControlCodes(faceName, out, *count);
+            return *count > 0 ? 1 : 0;
+        }
         if (!name) {
             unit = code[0];
         } else if (std::strcmp(name, ".notdef") == 0) {

@@ -5,6 +5,7 @@
 // Damaged font dictionaries give records that draw or say less; the cache throws
 // FatalInternalError for a malformed "W" array, a missing ZAPFDING.TTF or an installed face
 // that cannot be read.
+#include "platform/fonts/TrueTypeCodeText.h"
 #include "htmlengine/reader/fonts/CMap.h"
 #include "htmlengine/reader/fonts/GlyphCache.h"
 #include "htmlengine/reader/fonts/InstalledFonts.h"
@@ -82,6 +83,8 @@ struct CPdfFont {
     std::unique_ptr<CPdfObject> cidToGidMap;
     std::vector<uint8_t> cidToGidData;
     int32_t cidToGidLength = -1;
+    // What an embedded TrueType program (FontFile2) says its codes stand for; null when none.
+    std::shared_ptr<const platform::CodeTexts> programTexts;
     std::array<const char*, 256> baseNames{};
     std::array<std::string, 256> differenceNames; // empty: none
     // Whether names like "C0065" stand for the character of their number: only where the

@@ -221,6 +221,49 @@ void CPageRenderer::FinishPageText()
     glyphsWithoutText_ = 0;
 }
 
+// Text of a span that its glyphs left over (one ligature glyph for "fi") shares the room of the
+// span's last glyph box.
+void CPageRenderer::EndSpanText()
+{
+    const std::u16string rest(spanText_.Rest());
+    spanText_.End();
+    std::vector<SpanRoom> room;
+    room.swap(spanRoom_);
+    if (glyphs_.boxes.size() > spanFirstBox_) {
+        // The span's text takes the room of its glyphs on the same line that showed none, so
+        // that no gap opens inside it.
+        float right = glyphs_.boxes.back().x + glyphs_.boxes.back().width;
+        const GlyphBox& first = glyphs_.boxes[spanFirstBox_];
+        for (const SpanRoom& r : room)
+            if (std::fabs(r.baseline - first.y) < 0.5 * first.height && r.right > right && r.right - first.x < 4 * first.height)
+                right = static_cast<float>(r.right);
+        const std::size_t n = glyphs_.boxes.size() - spanFirstBox_;
+        const float width = (right - first.x) / static_cast<float>(n);
+        bool sameLine = true;
+        for (std::size_t i = spanFirstBox_; i < glyphs_.boxes.size(); ++i)
+            sameLine = sameLine && glyphs_.boxes[i].y == first.y;
+        if (sameLine && width > 0 && right > glyphs_.boxes.back().x + glyphs_.boxes.back().width) {
+            const float left = first.x;
+            for (std::size_t i = spanFirstBox_; i < glyphs_.boxes.size(); ++i) {
+                glyphs_.boxes[i].x = left + width * static_cast<float>(i - spanFirstBox_);
+                glyphs_.boxes[i].width = width;
+            }
+        }
+    }
+    if (rest.empty() || glyphs_.boxes.size() <= spanFirstBox_)
+        return;
+    const GlyphBox last = glyphs_.boxes.back();
+    const float width = last.width / static_cast<float>(rest.size() + 1);
+    glyphs_.boxes.back().width = width;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        GlyphBox box = last;
+        box.ch = rest[i];
+        box.x = last.x + width * static_cast<float>(i + 1);
+        box.width = width;
+        glyphs_.Add(box);
+    }
+}
+
 void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
 {
     CGraphicsState& s = *state_;
@@ -295,6 +338,14 @@ void CPageRenderer::ReplayRecord(const CDisplayRecord& r)
         }
         break;
     case 1401: DrawXObject(r); break;
+    case 1504:
+        if (r.buffer[0]) {
+            spanText_.Start(platform::SpanTextUnits(*r.buffer[0]));
+            spanFirstBox_ = glyphs_.boxes.size();
+            spanRoom_.clear();
+        }
+        break;
+    case 1505: EndSpanText(); break;
     // d, ri, i, d0, d1, sh and marked content change nothing.
     default: break;
     }

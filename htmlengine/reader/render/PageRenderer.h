@@ -17,6 +17,7 @@
 #include "htmlengine/reader/render/GraphicsState.h"
 #include "htmlengine/reader/render/RenderPage.h"
 #include "platform/gp/Graphics.h"
+#include "platform/text/SpanText.h"
 
 #include <memory>
 #include <optional>
@@ -256,6 +257,15 @@ private:
     int32_t glyphsLeftToPicture_ = 0;
     // Glyphs drawn whose font gives them no characters.
     int32_t glyphsWithoutText_ = 0;
+    // The replacement text of the marked-content span being drawn, while one is open.
+    platform::SpanText spanText_;
+    std::size_t spanFirstBox_ = 0;  // the first glyph box drawn in that span
+    // Where each glyph of the span that showed no text ends, and its baseline.
+    struct SpanRoom {
+        double right, baseline;
+    };
+    std::vector<SpanRoom> spanRoom_;
+    void EndSpanText();
     bool skipImages_ = false;
     bool skipGraphics_ = false;
     bool collectVectors_ = false;

@@ -2,7 +2,6 @@
 #include "htmlengine/reader/fonts/PdfFont.h"
 #include "htmlengine/reader/render/PageRenderer.h"
 #include "htmlengine/reader/render/RenderGeometry.h"
-#include "platform/text/UnicodeMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,19 +24,6 @@ void TextMatrix::PreMultiply(const TextMatrix& m)
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951307855;
-
-// Whether the text of one glyph (UTF-16 units) is non-spacing marks only.
-bool IsNonSpacingMarkText(const char16_t* units, int32_t count)
-{
-    if (count <= 0) return false;
-    for (int32_t i = 0; i < count; ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        if (!platform::IsNonSpacingMark(c)) return false;
-    }
-    return true;
-}
 
 // The text's direction in whole degrees and whether it counts as rotated, from the 2x2 part of
 // text space to device space (y downward).
@@ -240,6 +226,18 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
             int32_t count = 0;
             font->CodeToUnicode(code, length, &consumed, units, &count);
             count = std::clamp(count, 0, kMaxUnits);
+            if (spanText_.Open()) {
+                // The span's first glyph shows its whole text (a glyph its font gives no text for
+                // too); the glyphs after it, often layers drawn over it, show nothing.
+                const std::size_t rest = spanText_.Rest().size();
+                const std::u16string taken =
+                    spanText_.Take(rest > 0 ? std::min<std::size_t>(rest, kMaxUnits - 1) : static_cast<std::size_t>(std::max(count, 1)));
+                int32_t kept = 0;
+                for (const char16_t unit : taken)
+                    if (unit != 0xFFFF && kept < kMaxUnits)
+                        units[kept++] = unit;
+                count = kept;
+            }
             const double ws =
                 count == 1 && (units[0] == u' ' || units[0] == u'\u00A0') ? s.wordSpacing : 0.0;
             double sum = 0;
@@ -254,18 +252,23 @@ void CPageRenderer::ShowText(const std::vector<TextElement>& elements)
             }
             if (makeBoxes && count == 0)
                 ++glyphsWithoutText_;
+            if (makeBoxes && count == 0 && spanText_.Open()) {
+                // Its room goes to the span's text, shown by the span's first glyph.
+                const double x0 = (ctm[0] * trm.e + ctm[2] * trm.f + ctm[4]) / K;
+                const double y0 = (ctm[1] * trm.e + ctm[3] * trm.f + ctm[5]) / K;
+                spanRoom_.push_back({x0 + (w0 * fontSize + ws) * th * S / K, y0});
+            }
             if (makeBoxes && count > 0) {
                 const double x0 = (ctm[0] * trm.e + ctm[2] * trm.f + ctm[4]) / K;
                 const double y0 = (ctm[1] * trm.e + ctm[3] * trm.f + ctm[5]) / K;
                 const double adv = (w0 * fontSize + ws) * th * S;
                 // adv already holds the horizontal scaling; the height is the font's alone.
                 const double height = kind == kFontType3 ? adv / K : S * fontSize / K;
-                const bool lacked = (kind == kFontType1 || kind == kFontTrueType) && font->lackedGlyphs[code[0]];
-                // A non-spacing mark (a vowel sign over the letter before it) advances nothing,
-                // yet is text: it takes no room, as a glyph the font lacks does, and reads in turn.
-                const bool mark = adv == 0 && IsNonSpacingMarkText(units, count);
-                const double wu =
-                    lacked || mark ? CTextPage::kNoRoomShare * std::fabs(height) / count : adv / K / count;
+                // A mark its font sets with no advance (a vowel sign over its consonant) reads
+                // as a glyph that takes no room.
+                const bool lacked = ((kind == kFontType1 || kind == kFontTrueType) && font->lackedGlyphs[code[0]]) ||
+                                    !(std::fabs(adv) > 0);
+                const double wu = lacked ? CTextPage::kNoRoomShare * std::fabs(height) / count : adv / K / count;
                 for (int32_t u = 0; u < count; ++u) {
                     const double xi = x0 + u * wu;
                     const double cx = xi + 0.5 * wu, cy = y0 - 0.5 * height;

@@ -4,8 +4,10 @@
 #include "htmlengine/reader/objects/PdfErrors.h"
 #include "htmlengine/reader/render/tests/DrawnDocument.h"
 #include "htmlengine/reader/text/TextPage.h"
+#include "platform/text/TextCodec.h"
 
 #include "testsupport/CorpusFiles.h"
+#include "testsupport/TrueTypeProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -358,4 +360,82 @@ TEST(TextDrawing, RotatedTextStaysOutOfTheItems)
     EXPECT_NE(text.find(u"Page three has rotated text"), std::u16string::npos);
     EXPECT_EQ(text.find(u"forty"), std::u16string::npos);
     EXPECT_EQ(page->turnAngle, 0);
+}
+
+// A marked-content span with replacement text reads as that text alone, shown by its first
+// glyph (one without text of its own too) over the room of all its glyphs; a mark its font sets
+// with no advance stays in the page's text beside its letter.
+TEST(TextDrawing, SpanTextAndMarksWithoutAdvance)
+{
+    const std::string simple = "/Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths " +
+                               Widths();
+    // /F3: the codes A and B read as U+1010 and the vowel sign U+102D, which takes no advance.
+    std::string zeroB = "[";
+    for (int i = 32; i <= 126; ++i)
+        zeroB += i == 'B' ? "0 " : "500 ";
+    zeroB += "]";
+    const std::vector<std::pair<int, std::string>> fonts = {
+        {10, "<< " + simple + " >>"},
+        {16, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 /Widths " + zeroB +
+                 " /ToUnicode 17 0 R >>"},
+    };
+    const std::vector<std::pair<int, std::pair<std::string, std::string>>> streams = {
+        {17, {"", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                  "endcodespacerange 2 beginbfchar <41> <1010> <42> <102D> endbfchar endcmap end end"}},
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"the text goes on over the span's strings",
+         "BT /F1 10 Tf 20 50 Td /Span <</ActualText <FEFF00C90078>>> BDC (A) Tj (B) Tj EMC (C) Tj ET", u"\u00C9xC"},
+        // B reads as nothing; its room is the span text's, so no gap opens before C.
+        {"glyphs past the text read as nothing",
+         "BT /F1 10 Tf 20 50 Td /Span <</ActualText (Q)>> BDC (AB) Tj EMC (C) Tj ET", u"QC"},
+        {"a ligature glyph under a longer text", "BT /F1 10 Tf 20 50 Td /Span <</ActualText (fi)>> BDC (A) Tj EMC ET",
+         u"fi"},
+        {"a mark without advance", "BT /F3 10 Tf 20 50 Td (ABA) Tj ET", u"\u1010\u102D\u1010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnDocument drawn(200, 100, "/Font << /F1 10 0 R /F3 16 0 R >>", c.content, fonts, streams);
+        ASSERT_TRUE(drawn.document);
+        drawn.Draw();
+        std::u16string text;
+        drawn.Text()->ForEachLiveItem([&](const CTextItem& item) {
+            if (!item.isPicture)
+                text += item.Text();
+        });
+        EXPECT_TRUE(text == c.text) << platform::Utf16ToUtf8(text);
+    }
+}
+
+// A symbolic TrueType subset whose ToUnicode map covers only some codes: the others read as its
+// own program says, never as Latin letters of a standard encoding.
+TEST(TextDrawing, SymbolicTrueTypeCodesReadThroughTheirProgram)
+{
+    testsupport::TrueTypeProgramSpec spec;
+    spec.symbolMap = {{0xF041, 1}, {0xF042, 2}, {0xF043, 3}};
+    spec.unicodeMap = {{0x1000, 1}, {0x102C, 3}};
+    spec.glyphNames = {".notdef", "ka", "uni1031", "aa"};
+    const std::vector<std::pair<int, std::string>> objects = {
+        {10, "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Padauk /FirstChar 65 /LastChar 67 /Widths [600 300 "
+             "400] /FontDescriptor 11 0 R /ToUnicode 12 0 R >>"},
+        {11, "<< /Type /FontDescriptor /FontName /ABCDEF+Padauk /Flags 4 /FontBBox [0 -300 1000 900] /ItalicAngle 0 "
+             "/Ascent 900 /Descent -300 /CapHeight 700 /StemV 80 /FontFile2 13 0 R >>"},
+    };
+    const std::vector<std::pair<int, std::pair<std::string, std::string>>> streams = {
+        {12, {"", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                  "endcodespacerange 1 beginbfchar <41> <1000> endbfchar endcmap end end"}},
+        {13, {"", testsupport::TrueTypeProgram(spec)}},
+    };
+    DrawnDocument drawn(200, 100, "/Font << /F1 10 0 R >>", "BT /F1 10 Tf 20 50 Td (BAC) Tj ET", objects, streams);
+    ASSERT_TRUE(drawn.document);
+    drawn.Draw();
+    std::u16string text;
+    for (const GlyphBox& box : drawn.renderer->boxes)
+        text += box.ch;
+    EXPECT_TRUE(text == u"\u1031\u1000\u102C") << platform::Utf16ToUtf8(text);
 }
