@@ -424,4 +424,19 @@ PdfBuilder::Layout PdfBuilder::LayOnce(const std::vector<std::size_t>& laterXref
     return out;
 }
 
+std::string PagesWithUndecodableMiddle(const std::string& firstContents, const std::string& lastContents)
+{
+    PdfBuilder pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>");
+    for (int page : {3, 5, 7})
+        pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                             " 0 R /Resources << /Font << /F1 100 0 R >> >> >>");
+    pdf.Stream(4, "", firstContents);
+    pdf.Stream(6, "/Filter /LZWDecode", "Not really compressed, only named so.");
+    pdf.Stream(8, "", lastContents);
+    pdf.Object(100, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    return pdf.Build();
+}
+
 } // namespace testsupport

@@ -138,4 +138,8 @@ private:
     Damage damage_;
 };
 
+// Three pages whose middle one's content claims LZW but holds plain bytes, so that it does not
+// decode; the outer pages draw their contents (text shown in Helvetica when they hold "Tj").
+std::string PagesWithUndecodableMiddle(const std::string& firstContents, const std::string& lastContents);
+
 } // namespace testsupport

@@ -62,17 +62,8 @@ TEST_F(ExportImgTest, PicturesAreNamedByTheirPage)
 
 TEST_F(ExportImgTest, AnExportTellsWhenAPageLostContent)
 {
-    // The middle page's content claims LZW but holds plain bytes.
-    testsupport::PdfBuilder pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>");
-    for (int page : {3, 5, 7})
-        pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
-                             " 0 R >>");
-    pdf.Stream(4, "", "0 0 m 100 100 l S");
-    pdf.Stream(6, "/Filter /LZWDecode", "Not really compressed, only named so.");
-    pdf.Stream(8, "", "0 0 m 100 100 l S");
-    const int damaged = OpenPDF(Write("damaged.pdf", pdf.Build()).c_str(), "");
+    const int damaged = OpenPDF(
+        Write("damaged.pdf", testsupport::PagesWithUndecodableMiddle("0 0 m 100 100 l S", "0 0 m 100 100 l S")).c_str(), "");
     ASSERT_GT(damaged, 0);
     struct Case {
         int handle;

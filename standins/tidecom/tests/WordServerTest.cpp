@@ -172,18 +172,8 @@ TEST(WordServerTest, TellsContentLeftOutApartFromSuccess) {
     tide_test::ScratchDir folder;
     const std::string good = (folder / "good.pdf").string();
     std::ofstream(good, std::ios::binary) << TextPages({"Alphaword", "Bravoword", "Charlieword"});
-    // The middle page's content claims LZW but holds plain bytes.
-    testsupport::PdfBuilder pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>");
-    for (int page : {3, 5, 7})
-        pdf.Object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
-                             " 0 R /Resources << /Font << /F1 100 0 R >> >> >>");
-    pdf.Stream(4, "", "BT /F1 12 Tf 72 700 Td (Alphaword) Tj ET");
-    pdf.Stream(6, "/Filter /LZWDecode", "Not really compressed, only named so.");
-    pdf.Stream(8, "", "BT /F1 12 Tf 72 700 Td (Charlieword) Tj ET");
-    pdf.Object(100, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    std::ofstream((folder / "damaged.pdf").string(), std::ios::binary) << pdf.Build();
+    std::ofstream((folder / "damaged.pdf").string(), std::ios::binary) << testsupport::PagesWithUndecodableMiddle(
+        "BT /F1 12 Tf 72 700 Td (Alphaword) Tj ET", "BT /F1 12 Tf 72 700 Td (Charlieword) Tj ET");
     struct Case {
         std::string in;
         int32_t warning;

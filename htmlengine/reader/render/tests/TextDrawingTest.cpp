@@ -111,12 +111,13 @@ TEST(TextDrawing, GlyphBoxes)
         {"45 degrees is rotated", Turned(45), u"", any, any},
         {"a 12 degree slant stays upright", "BT /F1 10 Tf 1 0 0.2126 1 20 50 Tm (A) Tj ET", u"A", 20, any},
         {"mirrored text is rotated", "BT /F1 10 Tf -1 0 0 1 20 50 Tm (A) Tj ET", u"", any, any},
-        // A mark that advances nothing is text all the same: it takes no room, as a lacked glyph.
+        // A glyph that advances nothing is text all the same: it takes no room, as a lacked glyph.
         {"a combining mark after its letter", "BT /M 10 Tf 20 50 Td (AB) Tj ET", u"A\u0301", 25,
          CTextPage::kNoRoomShare * 10},
         {"a mark outside the BMP", "BT /M 10 Tf 20 50 Td (AC) Tj ET", u"A\U00011C30", 25 + CTextPage::kNoRoomShare * 5,
          CTextPage::kNoRoomShare * 5},
-        {"a letter that advances nothing", "BT /M 10 Tf 20 50 Td (AD) Tj ET", u"AD", 25, 0},
+        {"a letter that advances nothing", "BT /M 10 Tf 20 50 Td (AD) Tj ET", u"AD", 25,
+         CTextPage::kNoRoomShare * 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
