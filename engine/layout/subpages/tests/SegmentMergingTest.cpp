@@ -269,6 +269,37 @@ TEST(SegmentMerging, AbsorbStructureNeighbours)
     EXPECT_FALSE(m.zones.AbsorbStructureNeighbours(subpage, nullptr, m.page));
 }
 
+TEST(SegmentMerging, AChartTakesItsLabelsButNotTheParagraphBesideIt)
+{
+    for (const bool keepsOut : {true, false}) {
+        SCOPED_TRACE(keepsOut ? "running text stays text" : "with the switch off the chart takes it");
+        Merging m;
+        m.zones.additions.graphicsLeaveNearbyText = keepsOut;
+        BSubpage subpage;
+        subpage.Set(0, 792, 612, 0);
+        BStructSegment* chart = m.Own(m.Struct(CEDOCRect(0, 700, 250, 500)));
+        chart->graphicRegion = 1;
+        subpage.structSegments.AddTail(chart);
+        // A paragraph of five lines of three words level with the chart, and an axis value beside it.
+        auto* paragraph = new BTextSegment(m.record, 300, 500, 690, 630);
+        const char16_t* words[] = {u"harbour", u"ledger", u"morning"};
+        for (int line = 0; line < 5; ++line)
+            for (int w = 0; w < 3; ++w)
+                paragraph->AddPhrase(m.factory.PhraseIn(
+                    words[w], CEDOCRect(300 + 65.0f * w, 690 - 12.0f * line, 355 + 65.0f * w, 680 - 12.0f * line)));
+        paragraph->BuildLines(m.page, m.page.pageRect);
+        paragraph->ComputeStatistics();
+        subpage.textSegments.AddTail(m.Own(paragraph));
+        BTextSegment* label = m.Text(255, 600, 1, u"45", 12);
+        subpage.textSegments.AddTail(label);
+        EXPECT_TRUE(m.zones.AbsorbStructureNeighbours(subpage, nullptr, m.page));
+        EXPECT_EQ(subpage.textSegments.Find(paragraph) != nullptr, keepsOut);
+        EXPECT_EQ(ObjectsIn(*chart), keepsOut ? 2 : 17);
+        if (!keepsOut)
+            m.owned.RemoveAt(m.owned.Find(paragraph));
+    }
+}
+
 TEST(SegmentMerging, ReadoptGraphicsDownTheTree)
 {
     Merging m;
