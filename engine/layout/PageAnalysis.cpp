@@ -442,6 +442,37 @@ void CleanUp(CEDOCPage& page, PageWork& work)
 
 } // namespace
 
+namespace {
+
+// Numbered lines whose text after the first column of words lines up in two more columns are
+// the rows of a table that numbers them: its first column, not margin furniture.
+bool NumberedLinesAreTableRows(const CEDOCObList& lines, const std::list<ListPosition>& positions)
+{
+    std::vector<std::vector<float>> lefts;
+    for (ListPosition at : positions) {
+        const auto* line = static_cast<const BHybridLine*>(lines.GetAtValue(at));
+        std::vector<float> row;
+        int index = 0;
+        for (ListPosition q = line->objects.GetHeadPosition(); q; ++index) {
+            const CEDOCObject* object = line->objects.GetNextValue(q);
+            if (index >= 2 && AsPhrase(object))
+                row.push_back(AsConstruct(object)->left);
+        }
+        lefts.push_back(std::move(row));
+    }
+    int columns = 0;
+    for (float x : lefts.front()) {
+        int lined = 0;
+        for (const std::vector<float>& row : lefts)
+            lined += std::any_of(row.begin(), row.end(), [x](float y) { return std::fabs(x - y) <= 1.0f; }) ? 1 : 0;
+        if (lined >= 0.8f * static_cast<float>(lefts.size()))
+            ++columns;
+    }
+    return columns >= 2;
+}
+
+} // namespace
+
 bool BWSZones::FindNumberedLines(const CEDOCObList& lines, std::list<ListPosition>& positions) const
 {
     positions.clear();
@@ -480,13 +511,13 @@ bool BWSZones::FindNumberedLines(const CEDOCObList& lines, std::list<ListPositio
             }
         }
         if (positions.size() >= 10 && static_cast<int>(positions.size()) >= remaining)
-            return true;
+            return !NumberedLinesAreTableRows(lines, positions);
         boxEmpty = true;
         box.SetEmpty();
         positions.clear();
         a = -1;
     }
-    return positions.size() >= 10;
+    return positions.size() >= 10 && !NumberedLinesAreTableRows(lines, positions);
 }
 
 void BWSZones::ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segment) const

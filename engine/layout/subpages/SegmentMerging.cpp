@@ -370,6 +370,11 @@ bool BWSZones::TryMergeStructSegments(BStructSegment* giver, BStructSegment* rec
 bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* structure, BSubpage& subpage,
                                           const CEDOCObList& blockers) const
 {
+    // Running text is never one of a chart's labels: beside the chart, or reaching into the area
+    // its labels widened, it stays text.
+    if (structure->graphicRegion && additions.graphicsLeaveNearbyText && text->ReadsAsRunningText(false) &&
+        !structure->OverlapsMoreThan(*text, 0.5f))
+        return false;
     const bool atOnce = Overlaps(*text, *structure) || ProjectionsOverlap(*text, *structure, true, -1.0f);
     if (!atOnce) {
         CEDOCRect united = *text;

@@ -181,6 +181,8 @@ TEST(SegmentMerging, TryAbsorbTextIntoStructure)
         {"a narrow note below the table at the left margin", 10, 80, false},
         {"a chart keeps to its drawing: the note is its caption", 420, 80, false, true},
         {"switched off, a chart takes the note as a table does", 420, 80, true, true, false},
+        {"a chart takes no paragraph level with it", 620, 80, false, true},
+        {"switched off, a chart takes the paragraph level with it", 620, 80, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +192,9 @@ TEST(SegmentMerging, TryAbsorbTextIntoStructure)
         subpage.Set(0, 792, 600, 0);
         BStructSegment* table = m.Own(m.Struct(CEDOCRect(100, 700, 600, 600)));
         table->graphicRegion = c.chart;
-        BTextSegment* note = m.Text(c.left, 590, 1, u"note", c.width);
+        // Left of 600: a note of one line under the table; else a paragraph beside it.
+        BTextSegment* note = c.left < 600 ? m.Text(c.left, 590, 1, u"note", c.width)
+                                          : m.Text(c.left, 700, 5, u"paragraph", c.width);
         CEDOCObList blockers(10);
         const bool absorbed = m.zones.TryAbsorbTextIntoStructure(note, table, subpage, blockers);
         EXPECT_EQ(absorbed, c.expected);
