@@ -8,6 +8,7 @@
 #include "engine/layout/graphics/FieldBorders.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lines/LineMeasures.h"
 #include "engine/layout/segments/BFontMapper.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -448,27 +449,10 @@ namespace {
 // the rows of a table that numbers them: its first column, not margin furniture.
 bool NumberedLinesAreTableRows(const CEDOCObList& lines, const std::list<ListPosition>& positions)
 {
-    std::vector<std::vector<float>> lefts;
-    for (ListPosition at : positions) {
-        const auto* line = static_cast<const BHybridLine*>(lines.GetAtValue(at));
-        std::vector<float> row;
-        int index = 0;
-        for (ListPosition q = line->objects.GetHeadPosition(); q; ++index) {
-            const CEDOCObject* object = line->objects.GetNextValue(q);
-            if (index >= 2 && AsPhrase(object))
-                row.push_back(AsConstruct(object)->left);
-        }
-        lefts.push_back(std::move(row));
-    }
-    int columns = 0;
-    for (float x : lefts.front()) {
-        int lined = 0;
-        for (const std::vector<float>& row : lefts)
-            lined += std::any_of(row.begin(), row.end(), [x](float y) { return std::fabs(x - y) <= 1.0f; }) ? 1 : 0;
-        if (lined >= 0.8f * static_cast<float>(lefts.size()))
-            ++columns;
-    }
-    return columns >= 2;
+    std::vector<const BHybridLine*> numbered;
+    for (ListPosition at : positions)
+        numbered.push_back(static_cast<const BHybridLine*>(lines.GetAtValue(at)));
+    return LinesLineUpInColumns(numbered, 2, 2);
 }
 
 } // namespace
