@@ -33,7 +33,9 @@ import argparse
 import concurrent.futures
 import csv
 import glob
+import html
 import importlib.util
+import io
 import os
 import re
 import shutil
@@ -205,7 +207,7 @@ def score_any(args, folder, name):
     cells = []
     if tables:
         tab = scorer(args.tools, "tablescore")
-        found = [[[tab.norm(c) for c in r] for r in csv.reader(t.splitlines())]
+        found = [[[tab.norm(html.unescape(c)) for c in r] for r in csv.reader(io.StringIO(t))]
                  for t in found_tables(args.probe, pdf)]
         for path in tables:
             with open(path, encoding="utf-8") as f:
