@@ -771,6 +771,73 @@ void JoinUnruledRows(BTable& table)
     }
 }
 
+// Whether a rule runs under every cell of `upper` or over every cell of `lower`.
+bool RuleAcrossRows(const BRow* upper, const BRow* lower)
+{
+    const std::vector<BCell*> up = upper ? CellsOfRow(upper) : std::vector<BCell*>{};
+    const std::vector<BCell*> down = lower ? CellsOfRow(lower) : std::vector<BCell*>{};
+    const auto all = [](const std::vector<BCell*>& cells, int border) {
+        return !cells.empty() && std::all_of(cells.begin(), cells.end(), [border](const BCell* c) {
+            return (c->borders & border) != 0;
+        });
+    };
+    return all(up, BCell::kBottomBorder) || all(down, BCell::kTopBorder);
+}
+
+// A table ruled between its rows across its whole width, with no rule between its columns,
+// whose cells wrap: every line between the same two rules is a line of the one row they
+// bound. It takes three such rules, so that a header rule and the rules over a total do not
+// make the rows between them one.
+void JoinLinesBetweenRowRules(BTable& table)
+{
+    const std::vector<BRow*> rows = RowsOf(table);
+    if (rows.size() < 3 || HasColumnRules(ColumnsOf(table)))
+        return;
+    std::vector<bool> ruled(rows.size(), false);
+    int rules = 0;
+    size_t firstRule = rows.size(), lastRule = 0;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        ruled[r] = RuleAcrossRows(rows[r - 1], rows[r]);
+        if (ruled[r]) {
+            ++rules;
+            firstRule = std::min(firstRule, r);
+            lastRule = r;
+        }
+    }
+    if (rules < 3)
+        return;
+    // A rule over the first row or under the last one closes the rows there too; else the
+    // lines above the first rule and below the last are left as they are.
+    if (RuleAcrossRows(nullptr, rows.front()))
+        firstRule = 0;
+    if (RuleAcrossRows(rows.back(), nullptr))
+        lastRule = rows.size();
+    BRow* upper = rows[firstRule];
+    for (size_t r = firstRule + 1; r < rows.size(); ++r) {
+        BRow* row = rows[r];
+        if (ruled[r] || r >= lastRule) {
+            upper = row;
+            continue;
+        }
+        const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
+        bool joinable = up.size() == down.size();
+        for (size_t i = 0; joinable && i < down.size(); ++i)
+            joinable = !down[i]->mergedLeft && !down[i]->mergedRight && !down[i]->mergedAbove &&
+                       !down[i]->mergedBelow && !up[i]->mergedBelow && !up[i]->mergedLeft && !up[i]->mergedRight;
+        if (!joinable) {
+            upper = row;
+            continue;
+        }
+        for (size_t i = 0; i < down.size(); ++i) {
+            CarryBottomRule(*up[i], *down[i]);
+            LinkVertical(up[i], down[i]);
+        }
+        const float bottom = row->GetBottom();
+        BTableGrid(&table).DeleteRows({row});
+        upper->SetBottom(bottom);
+    }
+}
+
 // Text set across several rows of a drawn cell (a label centred beside a two-line header)
 // leaves rows in which every cell only goes on from the row above, or is empty: with no rule
 // between them, such a row is part of the drawn row above.
@@ -1315,6 +1382,8 @@ void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines)
 {
     JoinMergedRowParts(table);
     JoinUnruledRows(table);
+    if (joinWrappedCellLines)
+        JoinLinesBetweenRowRules(table);
     if (joinWrappedCellLines)
         JoinWrappedCellLines(table);
     SpanUnruledCells(table);

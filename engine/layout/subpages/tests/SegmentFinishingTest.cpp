@@ -774,6 +774,34 @@ TEST(SegmentFinishing, CsvGridJoinsTheFirstLineOfACentredCell)
     EXPECT_EQ(PrintTable(b.Table()), "Route|Notes|Hose\nRiver|Lantern copper\nmeasure|4\nTariff|cargo|5");
 }
 
+// Rows ruled apart across the table, no rule between the columns, cells of two lines: the lines
+// between two rules are one row, the first and the last group too.
+TEST(SegmentFinishing, CsvGridJoinsTheLinesBetweenTwoRowRules)
+{
+    for (const bool join : {true, false}) {
+        SCOPED_TRACE(join ? "joined" : "with the wrapped-line join off");
+        ModelFactory factory;
+        TableBuilder b(factory, ColumnEdges(3), {12, 12, 12, 12, 12, 12, 12});
+        b.Texts({{"Ref", "Description", "Owner"},
+                 {"R01", "Lever schedule", "Marco"},
+                 {"", "tunnel mortar", "Jaramillo"},
+                 {"R02", "Grid ballast", "Amara"},
+                 {"", "socket", "Whitlock"},
+                 {"R03", "Quarry", "Una"},
+                 {"", "flannel", "Varga"}});
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 3; ++column)
+                b.Borders(row, column, (row == 0 ? BCell::kTopBorder : 0) | (row % 2 == 0 ? BCell::kBottomBorder : 0));
+        BWSZones::PrepareCsvTable(b.Table(), join);
+        EXPECT_EQ(CheckTable(b.Table()), "");
+        EXPECT_EQ(PrintTable(b.Table()),
+                  join ? "Ref|Description|Owner\nR01|Lever schedule\ntunnel mortar|Marco\nJaramillo\n"
+                         "R02|Grid ballast\nsocket|Amara\nWhitlock\nR03|Quarry\nflannel|Una\nVarga"
+                       : "Ref|Description|Owner\nR01|Lever schedule|Marco\n|tunnel mortar|Jaramillo\n"
+                         "R02|Grid ballast|Amara\n|socket|Whitlock\nR03|Quarry|Una\n|flannel|Varga");
+    }
+}
+
 // A label spanning two columns over empty slices of its drawn row: the slices go, and the
 // short rule under them stays under the label, in its colour, the row reaching down to it.
 TEST(SegmentFinishing, CsvGridKeepsTheRuleUnderDroppedSlices)
