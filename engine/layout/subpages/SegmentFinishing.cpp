@@ -784,14 +784,14 @@ bool RuleAcrossRows(const BRow* upper, const BRow* lower)
     return all(up, BCell::kBottomBorder) || all(down, BCell::kTopBorder);
 }
 
-// A table ruled between its rows across its whole width, with no rule between its columns,
-// whose cells wrap: every line between the same two rules is a line of the one row they
+// A table ruled between its rows across its whole width whose cells wrap: every line between
+// the same two rules, with nothing drawn between the lines, is a line of the one row they
 // bound. It takes three such rules, so that a header rule and the rules over a total do not
 // make the rows between them one.
 void JoinLinesBetweenRowRules(BTable& table)
 {
     const std::vector<BRow*> rows = RowsOf(table);
-    if (rows.size() < 3 || HasColumnRules(ColumnsOf(table)))
+    if (rows.size() < 3)
         return;
     std::vector<bool> ruled(rows.size(), false);
     int rules = 0;
@@ -815,7 +815,8 @@ void JoinLinesBetweenRowRules(BTable& table)
     BRow* upper = rows[firstRule];
     for (size_t r = firstRule + 1; r < rows.size(); ++r) {
         BRow* row = rows[r];
-        if (ruled[r] || r >= lastRule) {
+        // Any rule between the two, under one cell only or a change of shading, keeps them apart.
+        if (ruled[r] || r >= lastRule || HasRuleBetweenRows(upper, row, true, 0.0f)) {
             upper = row;
             continue;
         }

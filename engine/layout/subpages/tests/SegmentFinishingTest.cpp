@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -774,12 +776,12 @@ TEST(SegmentFinishing, CsvGridJoinsTheFirstLineOfACentredCell)
     EXPECT_EQ(PrintTable(b.Table()), "Route|Notes|Hose\nRiver|Lantern copper\nmeasure|4\nTariff|cargo|5");
 }
 
-// Rows ruled apart across the table, no rule between the columns, cells of two lines: the lines
-// between two rules are one row, the first and the last group too.
+// Rows ruled apart across the table, with or without rules between the columns, cells of two
+// lines: the lines between two rules are one row, the first and the last group too.
 TEST(SegmentFinishing, CsvGridJoinsTheLinesBetweenTwoRowRules)
 {
-    for (const bool join : {true, false}) {
-        SCOPED_TRACE(join ? "joined" : "with the wrapped-line join off");
+    for (const auto& [join, grid] : {std::pair{true, false}, std::pair{true, true}, std::pair{false, false}}) {
+        SCOPED_TRACE(!join ? "with the wrapped-line join off" : grid ? "a full grid" : "row rules only");
         ModelFactory factory;
         TableBuilder b(factory, ColumnEdges(3), {12, 12, 12, 12, 12, 12, 12});
         b.Texts({{"Ref", "Description", "Owner"},
@@ -791,7 +793,8 @@ TEST(SegmentFinishing, CsvGridJoinsTheLinesBetweenTwoRowRules)
                  {"", "flannel", "Varga"}});
         for (int row = 0; row < 7; ++row)
             for (int column = 0; column < 3; ++column)
-                b.Borders(row, column, (row == 0 ? BCell::kTopBorder : 0) | (row % 2 == 0 ? BCell::kBottomBorder : 0));
+                b.Borders(row, column, (row == 0 ? BCell::kTopBorder : 0) | (row % 2 == 0 ? BCell::kBottomBorder : 0) |
+                                           (grid ? BCell::kLeftBorder | BCell::kRightBorder : 0));
         BWSZones::PrepareCsvTable(b.Table(), join);
         EXPECT_EQ(CheckTable(b.Table()), "");
         EXPECT_EQ(PrintTable(b.Table()),
