@@ -1089,6 +1089,26 @@ bool OpensSpanBesideEmptyCell(const BCell& left, const BCell& cell)
            CanReceive(&left) && !left.mergedLeft && !left.mergedRight && !left.mergedAbove && !left.mergedBelow;
 }
 
+// Moves the objects of `from` into `to`, each where it reads: on its line, by its left edge.
+void MoveInReadingOrder(BCell& from, BCell& to)
+{
+    while (!from.objects.IsEmpty()) {
+        CEDOCObject* object = from.objects.RemoveHead();
+        const CEDOCConstruct* o = AsConstruct(object);
+        ListPosition p = to.objects.GetHeadPosition();
+        for (; p; to.objects.GetNext(p)) {
+            const CEDOCConstruct* q = AsConstruct(to.objects.GetAtValue(p));
+            const bool level = std::min(o->top, q->top) - std::max(o->bottom, q->bottom) > 0.5f * (o->top - o->bottom);
+            if ((level && q->left > o->left) || (!level && q->top < o->bottom))
+                break;
+        }
+        if (p)
+            to.objects.InsertBefore(p, object);
+        else
+            to.objects.AddTail(object);
+    }
+}
+
 void JoinUnruledColumns(BTable& table)
 {
     const std::vector<BColumn*> columns = ColumnsOf(table);
@@ -1099,12 +1119,22 @@ void JoinUnruledColumns(BTable& table)
         BColumn* column = columns[k];
         const std::vector<BCell*> lefts = CellsOfColumn(left), rights = CellsOfColumn(column);
         bool joinable = lefts.size() == rights.size() && !HasRuleBetweenColumns(left, column, true);
+        // A column holding text in one row only, beside text of the cell left of it with no rule
+        // between them, is the end of a line of that drawn cell set apart by its word gap.
+        // The cells it spans into from the left are already the cells left of it.
+        const bool spill = std::count_if(rights.begin(), rights.end(), [](const BCell* c) {
+                               return HoldsText(c) && !c->mergedLeft;
+                           }) == 1;
         for (size_t i = 0; joinable && i < rights.size(); ++i) {
             const BCell* l = lefts[i];
             const BCell* c = rights[i];
+            const bool plain = !c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow &&
+                               !l->mergedRight && !l->mergedLeft && !l->mergedAbove && !l->mergedBelow;
+            const bool spanned = spill && c->mergedLeft == l && l->mergedRight == c && !c->mergedRight &&
+                                 !c->mergedAbove && !c->mergedBelow;
             joinable = (!c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow && !l->mergedRight &&
                         (!HoldsText(c) || CanReceive(l)) && !(HoldsText(l) && HoldsText(c))) ||
-                       OpensSpanBesideEmptyCell(*l, *c);
+                       OpensSpanBesideEmptyCell(*l, *c) || spanned || (spill && plain && HoldsText(l) && HoldsText(c));
         }
         if (!joinable) {
             left = column;
@@ -1114,6 +1144,8 @@ void JoinUnruledColumns(BTable& table)
             BCell* l = lefts[i];
             BCell* c = rights[i];
             CarryRightRule(*l, *c);
+            if (spill && !c->mergedLeft && HoldsText(l) && HoldsText(c))
+                MoveInReadingOrder(*c, *l);
             if (c->mergedRight) {
                 // A span opened in the column that goes opens in the one kept.
                 CEDOCObList taken;

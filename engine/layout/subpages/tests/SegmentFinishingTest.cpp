@@ -805,6 +805,25 @@ TEST(SegmentFinishing, CsvGridJoinsTheLinesBetweenTwoRowRules)
     }
 }
 
+// A drawn grid with no rule between two of its columns over its whole height: a word set apart
+// from its cell's first line by a wide gap made a column of its own. It ends that line.
+TEST(SegmentFinishing, CsvGridJoinsAWordSetApartInADrawnCell)
+{
+    ModelFactory factory;
+    TableBuilder b(factory, ColumnEdges(3), {14, 24, 14});
+    b.Texts({{"Route", "", "Hose"}, {"", "", "4"}, {"Tariff", "", "5"}});
+    b.Add(1, 0, factory.Phrase(u"Summary", 2, 675));
+    b.Add(1, 0, factory.Phrase(u"survey", 2, 664));
+    b.Add(1, 1, factory.Phrase(u"current", 90, 675));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            b.Borders(row, column, BCell::kTopBorder | BCell::kBottomBorder |
+                                       (column != 0 ? BCell::kRightBorder : 0) | (column == 0 ? BCell::kLeftBorder : 0));
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    EXPECT_EQ(PrintTable(b.Table()), "Route|Hose\nSummary current\nsurvey|4\nTariff|5");
+}
+
 // A label spanning two columns over empty slices of its drawn row: the slices go, and the
 // short rule under them stays under the label, in its colour, the row reaching down to it.
 TEST(SegmentFinishing, CsvGridKeepsTheRuleUnderDroppedSlices)
