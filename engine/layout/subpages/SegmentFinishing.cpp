@@ -822,9 +822,21 @@ void JoinLinesBetweenRowRules(BTable& table)
         }
         const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
         bool joinable = up.size() == down.size();
-        for (size_t i = 0; joinable && i < down.size(); ++i)
+        // Lines of the same cells only: the row goes on in some cells and leaves others empty, or
+        // holds the first lines of some cells over the rest of the row. Two full rows of text
+        // between the same rules are rows of their own.
+        int upText = 0, downText = 0;
+        bool continuation = false, leading = true;
+        for (size_t i = 0; joinable && i < down.size(); ++i) {
             joinable = !down[i]->mergedLeft && !down[i]->mergedRight && !down[i]->mergedAbove &&
                        !down[i]->mergedBelow && !up[i]->mergedBelow && !up[i]->mergedLeft && !up[i]->mergedRight;
+            upText += HoldsText(up[i]);
+            downText += HoldsText(down[i]);
+            continuation = continuation || (HoldsText(up[i]) && !HoldsText(down[i]));
+            leading = leading && (!HoldsText(up[i]) || HoldsText(down[i]));
+        }
+        joinable = joinable && (continuation || (leading && upText > 0 && downText > upText) || upText == 0 ||
+                                downText == 0);
         if (!joinable) {
             upper = row;
             continue;
@@ -1089,6 +1101,28 @@ bool OpensSpanBesideEmptyCell(const BCell& left, const BCell& cell)
            CanReceive(&left) && !left.mergedLeft && !left.mergedRight && !left.mergedAbove && !left.mergedBelow;
 }
 
+// Whether the text of `end` is one line, level with the first line of `cell`, which goes on
+// over further lines: the end of that first line, set apart by a wide word gap.
+bool EndsTheFirstLineOf(const BCell& cell, const BCell& end)
+{
+    const CEDOCConstruct* top = nullptr;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;) {
+        const CEDOCConstruct* o = AsConstruct(cell.objects.GetNextValue(p));
+        if (!top || o->top > top->top)
+            top = o;
+    }
+    const auto level = [](const CEDOCConstruct& a, const CEDOCConstruct& b) {
+        return std::min(a.top, b.top) - std::max(a.bottom, b.bottom) > 0.5f * (a.top - a.bottom);
+    };
+    bool below = false;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;)
+        below = below || !level(*AsConstruct(cell.objects.GetNextValue(p)), *top);
+    bool onTheLine = !end.objects.IsEmpty();
+    for (ListPosition p = end.objects.GetHeadPosition(); p && onTheLine;)
+        onTheLine = level(*AsConstruct(end.objects.GetNextValue(p)), *top);
+    return top && below && onTheLine;
+}
+
 // Moves the objects of `from` into `to`, each where it reads: on its line, by its left edge.
 void MoveInReadingOrder(BCell& from, BCell& to)
 {
@@ -1134,7 +1168,8 @@ void JoinUnruledColumns(BTable& table)
                                  !c->mergedAbove && !c->mergedBelow;
             joinable = (!c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow && !l->mergedRight &&
                         (!HoldsText(c) || CanReceive(l)) && !(HoldsText(l) && HoldsText(c))) ||
-                       OpensSpanBesideEmptyCell(*l, *c) || spanned || (spill && plain && HoldsText(l) && HoldsText(c));
+                       OpensSpanBesideEmptyCell(*l, *c) || spanned ||
+                       (spill && plain && HoldsText(l) && HoldsText(c) && EndsTheFirstLineOf(*l, *c));
         }
         if (!joinable) {
             left = column;
