@@ -29,6 +29,8 @@ PKGS=(
   libreoffice-writer-nogui            # lays out written RTF for the text and table scores
   wamerican                           # the words behind the dehyphenation word list
   chromium                            # opens the HTML output in the browser checks (they skip without it)
+  groff ghostscript python3-reportlab python3-renderpm  # the page generators (gropdf and its fonts, ReportLab)
+  fonts-noto-core fonts-crosextra-carlito hyphen-en-us  # faces and hyphenation the generated pages are set in
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "engine/layout/graphics/FieldBorders.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/lines/LineBuilding.h"
+#include "engine/layout/lines/LineMeasures.h"
 #include "engine/layout/segments/BFontMapper.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
@@ -442,6 +443,20 @@ void CleanUp(CEDOCPage& page, PageWork& work)
 
 } // namespace
 
+namespace {
+
+// Numbered lines whose text after the first column of words lines up in two more columns are
+// the rows of a table that numbers them: its first column, not margin furniture.
+bool NumberedLinesAreTableRows(const CEDOCObList& lines, const std::list<ListPosition>& positions)
+{
+    std::vector<const BHybridLine*> numbered;
+    for (ListPosition at : positions)
+        numbered.push_back(static_cast<const BHybridLine*>(lines.GetAtValue(at)));
+    return LinesLineUpInColumns(numbered, 2, 2);
+}
+
+} // namespace
+
 bool BWSZones::FindNumberedLines(const CEDOCObList& lines, std::list<ListPosition>& positions) const
 {
     positions.clear();
@@ -480,13 +495,13 @@ bool BWSZones::FindNumberedLines(const CEDOCObList& lines, std::list<ListPositio
             }
         }
         if (positions.size() >= 10 && static_cast<int>(positions.size()) >= remaining)
-            return true;
+            return !NumberedLinesAreTableRows(lines, positions);
         boxEmpty = true;
         box.SetEmpty();
         positions.clear();
         a = -1;
     }
-    return positions.size() >= 10;
+    return positions.size() >= 10 && !NumberedLinesAreTableRows(lines, positions);
 }
 
 void BWSZones::ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segment) const

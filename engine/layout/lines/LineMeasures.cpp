@@ -445,3 +445,33 @@ bool HasMostlyNonWordPhrases(const CEDOCObList& objects)
     }
     return others > words;
 }
+
+bool LinesLineUpInColumns(const std::vector<const BHybridLine*>& lines, int from, int columns)
+{
+    if (lines.empty())
+        return false;
+    std::vector<std::vector<float>> lefts;
+    for (const BHybridLine* line : lines) {
+        std::vector<float> row;
+        int index = 0;
+        const CEDOCConstruct* before = nullptr;
+        for (ListPosition q = line->objects.GetHeadPosition(); q; ++index) {
+            const CEDOCObject* object = line->objects.GetNextValue(q);
+            const CEDOCConstruct* box = AsConstruct(object);
+            // A column starts after a gap wider than the text is high, never after a word space.
+            if (index >= from && AsPhrase(object) && before && box->left - before->right >= box->Height())
+                row.push_back(box->left);
+            before = box;
+        }
+        lefts.push_back(std::move(row));
+    }
+    int lined = 0;
+    for (float x : lefts.front()) {
+        int on = 0;
+        for (const std::vector<float>& row : lefts)
+            on += std::any_of(row.begin(), row.end(), [x](float y) { return std::fabs(x - y) <= 1.0f; }) ? 1 : 0;
+        if (on >= 0.8f * static_cast<float>(lefts.size()))
+            ++lined;
+    }
+    return lined >= columns;
+}

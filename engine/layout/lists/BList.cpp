@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -471,8 +472,10 @@ bool EvaluateListLine(const BHybridLine& line, CEDOCObList& levels, bool strict,
     return true;
 }
 
-int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, float cutPitch, bool runCheck,
-                    float runRatio, int gapMode, int mode, float columnRight)
+namespace {
+
+int DetectListLinesOf(const CEDOCObList& lines, CEDOCObList& levels, bool strict, float cutPitch, bool runCheck,
+                      float runRatio, int gapMode, int mode, float columnRight)
 {
     if (lines.IsEmpty())
         return 0;
@@ -605,6 +608,32 @@ int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, 
     if (count == lines.GetCount() && cutPitch < 0)
         return count;
     return cut > 0 ? cut : count;
+}
+
+} // namespace
+
+int DetectListLines(const CEDOCObList& lines, CEDOCObList& levels, bool strict, float cutPitch, bool runCheck,
+                    float runRatio, int gapMode, int mode, float columnRight)
+{
+    const int d = DetectListLinesOf(lines, levels, strict, cutPitch, runCheck, runRatio, gapMode, mode, columnRight);
+    if (d < 3)
+        return d;
+    // Lines that each start with a marker and whose text lines up in two more columns are the
+    // rows of a table that numbers them: that column is the table's, not a list's markers.
+    std::vector<const BHybridLine*> items;
+    int index = 0;
+    for (ListPosition p = lines.GetHeadPosition(); p && index < d; ++index) {
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
+        const CEDOCPhrase* marker = line->objects.IsEmpty() ? nullptr : AsPhrase(line->objects.GetHead());
+        if (marker && ClassifyListMarker(*marker) >= 0)
+            items.push_back(line);
+    }
+    if (static_cast<int>(items.size()) >= 3 && items.size() >= 0.8f * static_cast<float>(d) &&
+        LinesLineUpInColumns(items, 2, 2)) {
+        DeleteLevels(levels);
+        return 0;
+    }
+    return d;
 }
 
 BList::BList(CEDOCObList& candidates, CEDOCObList* spill, int gapMode, int listMode, bool retry, float columnRight)

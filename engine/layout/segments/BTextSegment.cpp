@@ -619,6 +619,25 @@ bool BTextSegment::IsMarkerColumn() const
     return first != nullptr;
 }
 
+bool BTextSegment::ReadsAsRunningText(bool rotatedLineIsLabel) const
+{
+    const int objects = GetObjectCount();
+    const int count = lines.GetCount();
+    if (objects <= 2 || count == 0)
+        return false;
+    CEDOCObList all;
+    CollectObjects(all);
+    if (HasMostlyNonWordPhrases(all))
+        return false;
+    if (count == 1) {
+        if (static_cast<const BHybridLine*>(lines.GetHead())->MaxPhraseLength() <= 3)
+            return false;
+        if (rotatedLineIsLabel && GetTextAngle() != 0)
+            return false;
+    }
+    return count > 3 || objects / count >= 2;
+}
+
 bool BTextSegment::IsStandaloneText(const CEDOCRect& areaRect) const
 {
     if (areaRect.Width() > 1.5f * Width() && AllLinesTitleCase())

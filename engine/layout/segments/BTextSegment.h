@@ -88,6 +88,10 @@ public:
     bool AllLinesTitleCase() const;
     bool IsMarkerColumn() const;
     bool IsStandaloneText(const CEDOCRect& areaRect) const;
+    // Running text rather than labels: mostly words, more than two objects, not a single line of
+    // short phrases (nor, with the flag, a single rotated line), and either more than three lines
+    // or at least two objects a line.
+    bool ReadsAsRunningText(bool rotatedLineIsLabel) const;
 
     int preset = 240;
     CEDOCObList backdrops{10};

@@ -39,22 +39,9 @@ bool MostlyNonWords(const BTextSegment& segment)
     return HasMostlyNonWordPhrases(objects);
 }
 
-// A segment that reads as running text rather than labels: mostly words, more than two
-// objects, not a single line of short phrases or a single rotated line, and either more than
-// three lines or at least two objects a line.
 bool ReadsAsTextBlock(const BTextSegment& segment, bool rotatedLineIsLabel)
 {
-    const int objects = segment.GetObjectCount();
-    const int lines = segment.lines.GetCount();
-    if (MostlyNonWords(segment) || objects <= 2 || lines == 0)
-        return false;
-    if (lines == 1) {
-        if (static_cast<const BHybridLine*>(segment.lines.GetHead())->MaxPhraseLength() <= 3)
-            return false;
-        if (rotatedLineIsLabel && segment.GetTextAngle() != 0)
-            return false;
-    }
-    return lines > 3 || objects / lines >= 2;
+    return segment.ReadsAsRunningText(rotatedLineIsLabel);
 }
 
 bool IsHorizontalRule(const CEDOCPath& path)

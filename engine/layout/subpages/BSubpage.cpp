@@ -529,6 +529,23 @@ namespace {
 // only and close under a graphic region at that column's foot; else null.
 BSubpage* FigureColumnAbove(BSubpage& columns, const BTextSegment& line)
 {
+    if (columns.children.IsEmpty() && !columns.fixed) {
+        // A leaf not yet cut into its columns: the line lies under the graphic at its foot,
+        // clear of the text set beside the graphic.
+        const BSegment* graphic = GraphicAtTheFoot(columns);
+        const float middle = (line.left + line.right) / 2;
+        if (!graphic || middle < graphic->left || middle > graphic->right || !(line.top < graphic->bottom) ||
+            graphic->bottom - line.top > 0.5f * (graphic->top - graphic->bottom))
+            return nullptr;
+        for (const CEDOCObList* list : {&columns.textSegments, &columns.structSegments})
+            for (ListPosition p = list->GetHeadPosition(); p;) {
+                const auto* segment = static_cast<const BSegment*>(list->GetNextValue(p));
+                if (segment != graphic && segment->bottom < graphic->top &&
+                    std::min(segment->right, line.right) > std::max(segment->left, line.left))
+                    return nullptr;
+            }
+        return &columns;
+    }
     if (columns.children.GetCount() < 2 || columns.GetCutDirection() != 0)
         return nullptr;
     BSubpage* column = nullptr;

@@ -771,6 +771,86 @@ void JoinUnruledRows(BTable& table)
     }
 }
 
+// Whether a rule runs under every cell of `upper` or over every cell of `lower`.
+bool RuleAcrossRows(const BRow* upper, const BRow* lower)
+{
+    const std::vector<BCell*> up = upper ? CellsOfRow(upper) : std::vector<BCell*>{};
+    const std::vector<BCell*> down = lower ? CellsOfRow(lower) : std::vector<BCell*>{};
+    const auto all = [](const std::vector<BCell*>& cells, int border) {
+        return !cells.empty() && std::all_of(cells.begin(), cells.end(), [border](const BCell* c) {
+            return (c->borders & border) != 0;
+        });
+    };
+    return all(up, BCell::kBottomBorder) || all(down, BCell::kTopBorder);
+}
+
+// A table ruled between its rows across its whole width whose cells wrap: every line between
+// the same two rules, with nothing drawn between the lines, is a line of the one row they
+// bound. It takes three such rules, so that a header rule and the rules over a total do not
+// make the rows between them one.
+void JoinLinesBetweenRowRules(BTable& table)
+{
+    const std::vector<BRow*> rows = RowsOf(table);
+    if (rows.size() < 3)
+        return;
+    std::vector<bool> ruled(rows.size(), false);
+    int rules = 0;
+    size_t firstRule = rows.size(), lastRule = 0;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        ruled[r] = RuleAcrossRows(rows[r - 1], rows[r]);
+        if (ruled[r]) {
+            ++rules;
+            firstRule = std::min(firstRule, r);
+            lastRule = r;
+        }
+    }
+    if (rules < 3)
+        return;
+    // A rule over the first row or under the last one closes the rows there too; else the
+    // lines above the first rule and below the last are left as they are.
+    if (RuleAcrossRows(nullptr, rows.front()))
+        firstRule = 0;
+    if (RuleAcrossRows(rows.back(), nullptr))
+        lastRule = rows.size();
+    BRow* upper = rows[firstRule];
+    for (size_t r = firstRule + 1; r < rows.size(); ++r) {
+        BRow* row = rows[r];
+        // Any rule between the two, under one cell only or a change of shading, keeps them apart.
+        if (ruled[r] || r >= lastRule || HasRuleBetweenRows(upper, row, true, 0.0f)) {
+            upper = row;
+            continue;
+        }
+        const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
+        bool joinable = up.size() == down.size();
+        // Lines of the same cells only: the row goes on in some cells and leaves others empty, or
+        // holds the first lines of some cells over the rest of the row. Two full rows of text
+        // between the same rules are rows of their own.
+        int upText = 0, downText = 0;
+        bool continuation = false, leading = true;
+        for (size_t i = 0; joinable && i < down.size(); ++i) {
+            joinable = !down[i]->mergedLeft && !down[i]->mergedRight && !down[i]->mergedAbove &&
+                       !down[i]->mergedBelow && !up[i]->mergedBelow && !up[i]->mergedLeft && !up[i]->mergedRight;
+            upText += HoldsText(up[i]);
+            downText += HoldsText(down[i]);
+            continuation = continuation || (HoldsText(up[i]) && !HoldsText(down[i]));
+            leading = leading && (!HoldsText(up[i]) || HoldsText(down[i]));
+        }
+        joinable = joinable && (continuation || (leading && upText > 0 && downText > upText) || upText == 0 ||
+                                downText == 0);
+        if (!joinable) {
+            upper = row;
+            continue;
+        }
+        for (size_t i = 0; i < down.size(); ++i) {
+            CarryBottomRule(*up[i], *down[i]);
+            LinkVertical(up[i], down[i]);
+        }
+        const float bottom = row->GetBottom();
+        BTableGrid(&table).DeleteRows({row});
+        upper->SetBottom(bottom);
+    }
+}
+
 // Text set across several rows of a drawn cell (a label centred beside a two-line header)
 // leaves rows in which every cell only goes on from the row above, or is empty: with no rule
 // between them, such a row is part of the drawn row above.
@@ -1021,6 +1101,48 @@ bool OpensSpanBesideEmptyCell(const BCell& left, const BCell& cell)
            CanReceive(&left) && !left.mergedLeft && !left.mergedRight && !left.mergedAbove && !left.mergedBelow;
 }
 
+// Whether the text of `end` is one line, level with the first line of `cell`, which goes on
+// over further lines: the end of that first line, set apart by a wide word gap.
+bool EndsTheFirstLineOf(const BCell& cell, const BCell& end)
+{
+    const CEDOCConstruct* top = nullptr;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;) {
+        const CEDOCConstruct* o = AsConstruct(cell.objects.GetNextValue(p));
+        if (!top || o->top > top->top)
+            top = o;
+    }
+    const auto level = [](const CEDOCConstruct& a, const CEDOCConstruct& b) {
+        return std::min(a.top, b.top) - std::max(a.bottom, b.bottom) > 0.5f * (a.top - a.bottom);
+    };
+    bool below = false;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;)
+        below = below || !level(*AsConstruct(cell.objects.GetNextValue(p)), *top);
+    bool onTheLine = !end.objects.IsEmpty();
+    for (ListPosition p = end.objects.GetHeadPosition(); p && onTheLine;)
+        onTheLine = level(*AsConstruct(end.objects.GetNextValue(p)), *top);
+    return top && below && onTheLine;
+}
+
+// Moves the objects of `from` into `to`, each where it reads: on its line, by its left edge.
+void MoveInReadingOrder(BCell& from, BCell& to)
+{
+    while (!from.objects.IsEmpty()) {
+        CEDOCObject* object = from.objects.RemoveHead();
+        const CEDOCConstruct* o = AsConstruct(object);
+        ListPosition p = to.objects.GetHeadPosition();
+        for (; p; to.objects.GetNext(p)) {
+            const CEDOCConstruct* q = AsConstruct(to.objects.GetAtValue(p));
+            const bool level = std::min(o->top, q->top) - std::max(o->bottom, q->bottom) > 0.5f * (o->top - o->bottom);
+            if ((level && q->left > o->left) || (!level && q->top < o->bottom))
+                break;
+        }
+        if (p)
+            to.objects.InsertBefore(p, object);
+        else
+            to.objects.AddTail(object);
+    }
+}
+
 void JoinUnruledColumns(BTable& table)
 {
     const std::vector<BColumn*> columns = ColumnsOf(table);
@@ -1031,12 +1153,23 @@ void JoinUnruledColumns(BTable& table)
         BColumn* column = columns[k];
         const std::vector<BCell*> lefts = CellsOfColumn(left), rights = CellsOfColumn(column);
         bool joinable = lefts.size() == rights.size() && !HasRuleBetweenColumns(left, column, true);
+        // A column holding text in one row only, beside text of the cell left of it with no rule
+        // between them, is the end of a line of that drawn cell set apart by its word gap.
+        // The cells it spans into from the left are already the cells left of it.
+        const bool spill = std::count_if(rights.begin(), rights.end(), [](const BCell* c) {
+                               return HoldsText(c) && !c->mergedLeft;
+                           }) == 1;
         for (size_t i = 0; joinable && i < rights.size(); ++i) {
             const BCell* l = lefts[i];
             const BCell* c = rights[i];
+            const bool plain = !c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow &&
+                               !l->mergedRight && !l->mergedLeft && !l->mergedAbove && !l->mergedBelow;
+            const bool spanned = spill && c->mergedLeft == l && l->mergedRight == c && !c->mergedRight &&
+                                 !c->mergedAbove && !c->mergedBelow;
             joinable = (!c->mergedLeft && !c->mergedRight && !c->mergedAbove && !c->mergedBelow && !l->mergedRight &&
                         (!HoldsText(c) || CanReceive(l)) && !(HoldsText(l) && HoldsText(c))) ||
-                       OpensSpanBesideEmptyCell(*l, *c);
+                       OpensSpanBesideEmptyCell(*l, *c) || spanned ||
+                       (spill && plain && HoldsText(l) && HoldsText(c) && EndsTheFirstLineOf(*l, *c));
         }
         if (!joinable) {
             left = column;
@@ -1046,6 +1179,8 @@ void JoinUnruledColumns(BTable& table)
             BCell* l = lefts[i];
             BCell* c = rights[i];
             CarryRightRule(*l, *c);
+            if (spill && !c->mergedLeft && HoldsText(l) && HoldsText(c))
+                MoveInReadingOrder(*c, *l);
             if (c->mergedRight) {
                 // A span opened in the column that goes opens in the one kept.
                 CEDOCObList taken;
@@ -1315,6 +1450,8 @@ void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines)
 {
     JoinMergedRowParts(table);
     JoinUnruledRows(table);
+    if (joinWrappedCellLines)
+        JoinLinesBetweenRowRules(table);
     if (joinWrappedCellLines)
         JoinWrappedCellLines(table);
     SpanUnruledCells(table);

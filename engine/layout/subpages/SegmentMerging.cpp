@@ -190,11 +190,17 @@ bool BWSZones::AbsorbStructureNeighbours(BSubpage& subpage, const CEDOCObList* r
     CEDOCObList* lists[] = {&subpage.textSegments, &subpage.structSegments, &subpage.assignedObjects};
     for (ListPosition r = subpage.structSegments.GetHeadPosition(); r;) {
         auto* structure = static_cast<BStructSegment*>(subpage.structSegments.GetNextValue(r));
+        // Running text beside a chart is never one of its labels.
+        const auto keepsOut = [&](const BSegment& d) {
+            const auto* text = dynamic_cast<const BTextSegment*>(&d);
+            return structure->graphicRegion && additions.graphicsLeaveNearbyText && text &&
+                   text->ReadsAsRunningText(false) && !structure->OverlapsMoreThan(*text, 0.5f);
+        };
         const BSegment* first = nullptr;
         for (CEDOCObList* list : lists)
             for (ListPosition p = list->GetHeadPosition(); p && !first;) {
                 const BSegment* d = Seg(list->GetNextValue(p));
-                if (d != structure && ProjectionsOverlap(*d, *structure, true, 0.1f))
+                if (d != structure && ProjectionsOverlap(*d, *structure, true, 0.1f) && !keepsOut(*d))
                     first = d;
             }
         if (!first)
@@ -208,7 +214,8 @@ bool BWSZones::AbsorbStructureNeighbours(BSubpage& subpage, const CEDOCObList* r
                 for (ListPosition p = list->GetHeadPosition(); p;) {
                     ListPosition at = p;
                     BSegment* d = Seg(list->GetNextValue(p));
-                    if (d == structure || !(Overlaps(*structure, *d) || ProjectionsOverlap(*d, *structure, true, 0.1f)))
+                    if (d == structure || !(Overlaps(*structure, *d) || ProjectionsOverlap(*d, *structure, true, 0.1f)) ||
+                        keepsOut(*d))
                         continue;
                     list->RemoveAt(at);
                     d->TakeObjectsBack(work, page);
@@ -363,6 +370,11 @@ bool BWSZones::TryMergeStructSegments(BStructSegment* giver, BStructSegment* rec
 bool BWSZones::TryAbsorbTextIntoStructure(BTextSegment* text, BStructSegment* structure, BSubpage& subpage,
                                           const CEDOCObList& blockers) const
 {
+    // Running text is never one of a chart's labels: beside the chart, or reaching into the area
+    // its labels widened, it stays text.
+    if (structure->graphicRegion && additions.graphicsLeaveNearbyText && text->ReadsAsRunningText(false) &&
+        !structure->OverlapsMoreThan(*text, 0.5f))
+        return false;
     const bool atOnce = Overlaps(*text, *structure) || ProjectionsOverlap(*text, *structure, true, -1.0f);
     if (!atOnce) {
         CEDOCRect united = *text;

@@ -726,10 +726,12 @@ TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
         int numbered;
         int plain;
         bool found;
+        bool tableRows = false;
     };
     const Case cases[] = {
         {"ten", 10, 0, true},    {"nine", 9, 0, false},          {"twelve then 28 plain", 12, 28, false},
         {"25 then 5 plain", 25, 5, true},
+        {"twelve rows of a table that numbers them", 12, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -745,6 +747,10 @@ TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
                 line->objects.AddTail(factory.Phrase(number, 40, bottom));
             }
             line->objects.AddTail(factory.Phrase(u"text", 80, bottom));
+            if (c.tableRows) {
+                line->objects.AddTail(factory.Phrase(u"Cabinet", 200, bottom));
+                line->objects.AddTail(factory.Phrase(u"A2", 300, bottom));
+            }
             lines.AddTail(line);
         }
         BWSZones zones;

@@ -197,6 +197,32 @@ TEST(ListDetection, LineAfterTheLastItem)
     }
 }
 
+TEST(ListDetection, NumberedTableRowsAreNoList)
+{
+    for (const bool table : {false, true}) {
+        SCOPED_TRACE(table ? "rows whose cells line up in columns" : "items of running text");
+        ModelFactory factory;
+        TextBlockBuilder block(factory);
+        const char16_t* names[] = {u"Oskar Iverson", u"Marco Lindqvist", u"Hiro Nakamura", u"Amara Gallo", u"Lena Varga"};
+        for (int i = 0; i < 5; ++i) {
+            const std::u16string number(1, static_cast<char16_t>(u'1' + i));
+            BHybridLine* line = block.Item(number, 72, 100, names[i]);
+            if (table) {
+                line->objects.AddTail(factory.Phrase(u"Cabinet", 260, line->GetBottom()));
+                line->objects.AddTail(factory.Phrase(u"A2", 360, line->GetBottom()));
+            }
+        }
+        CEDOCObList lines;
+        block.TakeLines(lines);
+        CEDOCObList levels;
+        EXPECT_EQ(DetectListLines(lines, levels, true, -1, false, 1.25f, 0, 1), table ? 0 : 5);
+        while (!levels.IsEmpty())
+            delete levels.RemoveHead();
+        while (!lines.IsEmpty())
+            delete lines.RemoveHead();
+    }
+}
+
 TEST(ListDetection, SequenceCheck)
 {
     ModelFactory factory;

@@ -243,6 +243,52 @@ TEST(BSubpage, CaptionUnderAGraphicFollowsIt)
     }
 }
 
+// The row above not yet cut into its columns: a leaf holding a graphic at its foot and, beside
+// it, a paragraph. The caption at the head of the next row's left column joins that leaf when
+// it lies under the graphic, clear of the paragraph.
+TEST(BSubpage, CaptionUnderAGraphicInALeafNotYetCutFollowsIt)
+{
+    struct Case {
+        const char* name;
+        float besideLeft; // the paragraph beside the graphic
+        bool moves;
+    };
+    const Case cases[] = {
+        {"the paragraph beside the graphic", 300, true},
+        {"the paragraph reaching over the caption", 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree;
+        tree.root.CEDOCRect::operator=(CEDOCRect(0, 520, 500, 200));
+        auto* upper = new BSubpage(&tree.root);
+        upper->CEDOCRect::operator=(CEDOCRect(0, 520, 500, 400));
+        auto* graphic = new BStructSegment(tree.record, 1);
+        graphic->graphicRegion = 1;
+        graphic->CEDOCRect::operator=(CEDOCRect(10, 500, 240, 400));
+        upper->structSegments.AddTail(graphic);
+        auto* beside = new BTextSegment(tree.record, c.besideLeft, 480, 520, 420);
+        beside->AddPhrase(tree.factory.PhraseIn(u"text", CEDOCRect(c.besideLeft, 520, 480, 420)));
+        upper->textSegments.AddTail(beside);
+        tree.root.children.AddTail(upper);
+        auto* lower = new BSubpage(&tree.root);
+        lower->CEDOCRect::operator=(CEDOCRect(0, 385, 500, 200));
+        BSubpage* left = Leaf(lower, tree.factory, tree.record, "Caption", CEDOCRect(20, 385, 150, 375));
+        auto* paragraph = new BTextSegment(tree.record, 20, 240, 340, 200);
+        paragraph->AddPhrase(tree.factory.PhraseIn(u"text", CEDOCRect(20, 340, 240, 200)));
+        paragraph->AddPhrase(tree.factory.PhraseIn(u"more", CEDOCRect(20, 340, 240, 200)));
+        left->textSegments.AddTail(paragraph);
+        left->CEDOCRect::operator=(CEDOCRect(20, 385, 240, 200));
+        lower->children.AddTail(left);
+        lower->children.AddTail(Leaf(lower, tree.factory, tree.record, "right", CEDOCRect(300, 360, 480, 200)));
+        tree.root.children.AddTail(lower);
+
+        tree.root.TuckCaptionsUnderGraphics();
+        EXPECT_EQ(upper->textSegments.GetCount(), c.moves ? 2 : 1);
+        EXPECT_EQ(left->textSegments.GetCount(), c.moves ? 1 : 2);
+    }
+}
+
 TEST(BSubpage, CaptionAtTheHeadOfTheNextColumnsFollowsTheGraphic)
 {
     // Rows: a graphic (100 high, bottom at 400) beside text, then two columns whose left one

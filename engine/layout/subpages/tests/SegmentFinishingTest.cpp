@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -772,6 +774,54 @@ TEST(SegmentFinishing, CsvGridJoinsTheFirstLineOfACentredCell)
     BWSZones::PrepareCsvTable(b.Table());
     EXPECT_EQ(CheckTable(b.Table()), "");
     EXPECT_EQ(PrintTable(b.Table()), "Route|Notes|Hose\nRiver|Lantern copper\nmeasure|4\nTariff|cargo|5");
+}
+
+// Rows ruled apart across the table, with or without rules between the columns, cells of two
+// lines: the lines between two rules are one row, the first and the last group too.
+TEST(SegmentFinishing, CsvGridJoinsTheLinesBetweenTwoRowRules)
+{
+    for (const auto& [join, grid] : {std::pair{true, false}, std::pair{true, true}, std::pair{false, false}}) {
+        SCOPED_TRACE(!join ? "with the wrapped-line join off" : grid ? "a full grid" : "row rules only");
+        ModelFactory factory;
+        TableBuilder b(factory, ColumnEdges(3), {12, 12, 12, 12, 12, 12, 12});
+        b.Texts({{"Ref", "Description", "Owner"},
+                 {"R01", "Lever schedule", "Marco"},
+                 {"", "tunnel mortar", "Jaramillo"},
+                 {"R02", "Grid ballast", "Amara"},
+                 {"", "socket", "Whitlock"},
+                 {"R03", "Quarry", "Una"},
+                 {"", "flannel", "Varga"}});
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 3; ++column)
+                b.Borders(row, column, (row == 0 ? BCell::kTopBorder : 0) | (row % 2 == 0 ? BCell::kBottomBorder : 0) |
+                                           (grid ? BCell::kLeftBorder | BCell::kRightBorder : 0));
+        BWSZones::PrepareCsvTable(b.Table(), join);
+        EXPECT_EQ(CheckTable(b.Table()), "");
+        EXPECT_EQ(PrintTable(b.Table()),
+                  join ? "Ref|Description|Owner\nR01|Lever schedule\ntunnel mortar|Marco\nJaramillo\n"
+                         "R02|Grid ballast\nsocket|Amara\nWhitlock\nR03|Quarry\nflannel|Una\nVarga"
+                       : "Ref|Description|Owner\nR01|Lever schedule|Marco\n|tunnel mortar|Jaramillo\n"
+                         "R02|Grid ballast|Amara\n|socket|Whitlock\nR03|Quarry|Una\n|flannel|Varga");
+    }
+}
+
+// A drawn grid with no rule between two of its columns over its whole height: a word set apart
+// from its cell's first line by a wide gap made a column of its own. It ends that line.
+TEST(SegmentFinishing, CsvGridJoinsAWordSetApartInADrawnCell)
+{
+    ModelFactory factory;
+    TableBuilder b(factory, ColumnEdges(3), {14, 24, 14});
+    b.Texts({{"Route", "", "Hose"}, {"", "", "4"}, {"Tariff", "", "5"}});
+    b.Add(1, 0, factory.Phrase(u"Summary", 2, 675));
+    b.Add(1, 0, factory.Phrase(u"survey", 2, 664));
+    b.Add(1, 1, factory.Phrase(u"current", 90, 675));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            b.Borders(row, column, BCell::kTopBorder | BCell::kBottomBorder |
+                                       (column != 0 ? BCell::kRightBorder : 0) | (column == 0 ? BCell::kLeftBorder : 0));
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    EXPECT_EQ(PrintTable(b.Table()), "Route|Hose\nSummary current\nsurvey|4\nTariff|5");
 }
 
 // A label spanning two columns over empty slices of its drawn row: the slices go, and the

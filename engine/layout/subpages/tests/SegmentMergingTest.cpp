@@ -181,6 +181,8 @@ TEST(SegmentMerging, TryAbsorbTextIntoStructure)
         {"a narrow note below the table at the left margin", 10, 80, false},
         {"a chart keeps to its drawing: the note is its caption", 420, 80, false, true},
         {"switched off, a chart takes the note as a table does", 420, 80, true, true, false},
+        {"a chart takes no paragraph level with it", 620, 80, false, true},
+        {"switched off, a chart takes the paragraph level with it", 620, 80, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +192,9 @@ TEST(SegmentMerging, TryAbsorbTextIntoStructure)
         subpage.Set(0, 792, 600, 0);
         BStructSegment* table = m.Own(m.Struct(CEDOCRect(100, 700, 600, 600)));
         table->graphicRegion = c.chart;
-        BTextSegment* note = m.Text(c.left, 590, 1, u"note", c.width);
+        // Left of 600: a note of one line under the table; else a paragraph beside it.
+        BTextSegment* note = c.left < 600 ? m.Text(c.left, 590, 1, u"note", c.width)
+                                          : m.Text(c.left, 700, 5, u"paragraph", c.width);
         CEDOCObList blockers(10);
         const bool absorbed = m.zones.TryAbsorbTextIntoStructure(note, table, subpage, blockers);
         EXPECT_EQ(absorbed, c.expected);
@@ -267,6 +271,37 @@ TEST(SegmentMerging, AbsorbStructureNeighbours)
     EXPECT_FLOAT_EQ(table->right, 360);
     // Nothing left beside it.
     EXPECT_FALSE(m.zones.AbsorbStructureNeighbours(subpage, nullptr, m.page));
+}
+
+TEST(SegmentMerging, AChartTakesItsLabelsButNotTheParagraphBesideIt)
+{
+    for (const bool keepsOut : {true, false}) {
+        SCOPED_TRACE(keepsOut ? "running text stays text" : "with the switch off the chart takes it");
+        Merging m;
+        m.zones.additions.graphicsLeaveNearbyText = keepsOut;
+        BSubpage subpage;
+        subpage.Set(0, 792, 612, 0);
+        BStructSegment* chart = m.Own(m.Struct(CEDOCRect(0, 700, 250, 500)));
+        chart->graphicRegion = 1;
+        subpage.structSegments.AddTail(chart);
+        // A paragraph of five lines of three words level with the chart, and an axis value beside it.
+        auto* paragraph = new BTextSegment(m.record, 300, 500, 690, 630);
+        const char16_t* words[] = {u"harbour", u"ledger", u"morning"};
+        for (int line = 0; line < 5; ++line)
+            for (int w = 0; w < 3; ++w)
+                paragraph->AddPhrase(m.factory.PhraseIn(
+                    words[w], CEDOCRect(300 + 65.0f * w, 690 - 12.0f * line, 355 + 65.0f * w, 680 - 12.0f * line)));
+        paragraph->BuildLines(m.page, m.page.pageRect);
+        paragraph->ComputeStatistics();
+        subpage.textSegments.AddTail(m.Own(paragraph));
+        BTextSegment* label = m.Text(255, 600, 1, u"45", 12);
+        subpage.textSegments.AddTail(label);
+        EXPECT_TRUE(m.zones.AbsorbStructureNeighbours(subpage, nullptr, m.page));
+        EXPECT_EQ(subpage.textSegments.Find(paragraph) != nullptr, keepsOut);
+        EXPECT_EQ(ObjectsIn(*chart), keepsOut ? 2 : 17);
+        if (!keepsOut)
+            m.owned.RemoveAt(m.owned.Find(paragraph));
+    }
 }
 
 TEST(SegmentMerging, ReadoptGraphicsDownTheTree)
