@@ -4,6 +4,7 @@
 // colour space. ConvertSamples throws std::runtime_error for bits per component other than 1,
 // 2, 4, 8 and 16 and for a picture too large to hold, and OrelImageAttributes or
 // OrelInlineImage ::InvalidParameterToDecode(8) for a Decode pair past the fourth component.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

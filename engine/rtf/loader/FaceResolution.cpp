@@ -52,7 +52,7 @@ std::optional<platform::LogicalFontRequest> FaceRequest(const CEDOCFont& font)
     const bool fixed = (font.flags & CEDOCFont::kFixedPitch) != 0;
     int pitchAndFamily = fixed ? 1 : 2;
     if (font.kind != CEDOCFont::kType0 || codePage == 932) {
-        if (font.flags & CEDOCFont::kSymbolic)
+        if ((font.flags & CEDOCFont::kSymbolic) && !(font.flags & CEDOCFont::kTextFace))
             pitchAndFamily |= 0x50;
         else if (font.flags & CEDOCFont::kSerif)
             pitchAndFamily |= fixed ? 0x30 : 0x10;
