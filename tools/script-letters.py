@@ -77,7 +77,15 @@ SKIPPED = {"fonttbl", "colortbl", "stylesheet", "listtable", "listoverridetable"
            "datastore", "xmlnstbl", "rsidtbl", "generator", "latentstyles", "objdata", "nonshppict"}
 
 
-CHARSET_CODEPAGES = {0: "cp1252", 1: "cp1252", 2: "cp1252", 128: "cp932", 129: "cp949", 134: "gbk", 136: "cp950",
+# A symbol font's letters are Greek, as a reader shows them.
+SYMBOL_LETTERS = dict(zip(range(0x41, 0x5B), "\u0391\u0392\u03a7\u0394\u0395\u03a6\u0393\u0397\u0399\u03d1"
+                          "\u039a\u039b\u039c\u039d\u039f\u03a0\u0398\u03a1\u03a3\u03a4\u03a5\u03c2\u03a9"
+                          "\u039e\u03a8\u0396"))
+SYMBOL_LETTERS.update(zip(range(0x61, 0x7B), "\u03b1\u03b2\u03c7\u03b4\u03b5\u03c6\u03b3\u03b7\u03b9\u03d5"
+                          "\u03ba\u03bb\u03bc\u03bd\u03bf\u03c0\u03b8\u03c1\u03c3\u03c4\u03c5\u03d6\u03c9"
+                          "\u03be\u03c8\u03b6"))
+SYMBOL_LETTERS.update({0xA1: "\u03d2", 0xC0: "\u2135", 0xC1: "\u2111", 0xC2: "\u211c", 0xC3: "\u2118"})
+CHARSET_CODEPAGES = {0: "cp1252", 1: "cp1252", 2: "symbol", 128: "cp932", 129: "cp949", 134: "gbk", 136: "cp950",
                      161: "cp1253", 162: "cp1254", 163: "cp1258", 177: "cp1255", 178: "cp1256", 186: "cp1257",
                      204: "cp1251", 222: "cp874", 238: "cp1250"}
 
@@ -122,6 +130,11 @@ def rtf_text(data):
                 elif not skipped:
                     try:
                         byte = bytes([int(data[i + 2:i + 4], 16)])
+                        if codepage == "symbol":
+                            out.append(SYMBOL_LETTERS.get(byte[0], " "))
+                            i += 4
+                            first_in_group = False
+                            continue
                         # A double-byte code page's lead byte waits for its trail byte.
                         pending_bytes += byte
                         try:
@@ -177,7 +190,7 @@ def rtf_text(data):
         if skip_fallback:
             skip_fallback -= 1
         elif not skipped:
-            out.append(ch)
+            out.append(SYMBOL_LETTERS.get(ord(ch), ch) if codepage == "symbol" else ch)
         first_in_group = False
         i += 1
     return "".join(out)
