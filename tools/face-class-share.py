@@ -5,8 +5,10 @@ PDF font's own class (serif, sans serif, monospaced).
 usage: tools/face-class-share.py [--build DIR] [--jobs N] [--quiet] PATH...
        tools/face-class-share.py --outputs RTFDIR HTMLDIR [--quiet] PATH...
 
-PATHs are PDFs or folders searched for PDFs. The PDF font's class is MuPDF's ("mutool draw -F
-stext.json": the family it gives each line's font), taken for every word of the page; a run of
+PATHs are PDFs or folders searched for PDFs. The PDF font's class comes from its name (the
+families this script lists), else from MuPDF ("mutool draw -F stext.json") where it calls the
+line's font sans serif or monospaced (its serif is only a default): fonts neither tells are not
+counted. It is taken for every word of the page; a run of
 the RTF (text between font changes) or of the HTML (text under one font class) counts for the
 class most of its words have in the PDF, and agrees when the face it names is of that class.
 The written face's class is read from its name (Courier, ...Mono: monospaced; Times, ...Serif,
@@ -46,6 +48,33 @@ def written_class(face):
     return "sans-serif"
 
 
+NAME_CLASSES = (
+    ("monospace", ("mono", "courier", "typewriter", "consol", "cmtt", "cmsltt", "sftt", "ectt", "txtt", "inconsolata",
+                   "sourcecode", "cursor", "menlo", "fixed")),
+    ("sans-serif", ("sans", "helvetica", "arial", "verdana", "tahoma", "calibri", "cmss", "sfss", "heros",
+                    "adventor", "nimbussan", "futura", "frutiger", "univers", "gillsans", "myriad", "optima",
+                    "lato", "roboto", "opensans", "segoe", "lucidagrande", "biolinum", "avantgarde")),
+    ("serif", ("serif", "roman", "times", "termes", "pagella", "schola", "bonum", "palatino", "palladio", "georgia",
+               "garamond", "baskerville", "bookman", "century", "charter", "utopia", "minion", "caslon", "cambria",
+               "cmr", "cmti", "cmbx", "cmsl", "cmmi", "cmcsc", "sfrm", "sfti", "sfbx", "ecrm", "nimbusrom",
+               "libertinus", "libertine", "oldstandard", "stix", "gentium", "charis", "andika", "didot", "bodoni",
+               "antiqua", "p052", "c059", "lmroman", "newcm", "kpfonts", "fourier", "erewhon", "heuristica")),
+)
+
+
+def name_class(name):
+    """The class a PDF font's name tells, or None."""
+    n = name.split("+", 1)[-1].lower().replace("-", "").replace(" ", "")
+    if n.startswith("monotype"):
+        return None
+    for cls, words in NAME_CLASSES:
+        if any(w in n for w in words):
+            if cls == "serif" and "sans" in n:
+                continue
+            return cls
+    return None
+
+
 def pdf_word_classes(pdf):
     try:
         out = subprocess.run(["mutool", "draw", "-F", "stext.json", "-o", "-", pdf], capture_output=True,
@@ -58,9 +87,15 @@ def pdf_word_classes(pdf):
         for block in page.get("blocks", []):
             for line in block.get("lines", []):
                 font = line.get("font", {})
-                family = font.get("family")
-                name = font.get("name", "").lower()
-                if family not in ("serif", "sans-serif", "monospace") or any(w in name for w in SYMBOL_WORDS):
+                name = font.get("name", "")
+                if any(w in name.lower() for w in SYMBOL_WORDS):
+                    continue
+                # MuPDF calls a font serif when nothing tells otherwise: its name decides first,
+                # and MuPDF's word counts only where it found sans serif or monospaced.
+                family = name_class(name)
+                if family is None and font.get("family") in ("sans-serif", "monospace"):
+                    family = font.get("family")
+                if family is None:
                     continue
                 for w in WORD.findall(line.get("text", "")):
                     words[w.lower()][family] += 1

@@ -46,10 +46,9 @@ CEDOCLOGFONT CEDOCLOGFONT::Make(const CEDOCPhrase& phrase, int pixelSize)
         font.charset = codePage == 932 ? kShiftJis : codePage == 1252 ? kAnsiCharset
                      : codePage == 936 ? kGb2312 : kDefaultCharset;
     }
-    // Glyphs that all advance alike are set in a monospaced face, as the RTF sets them.
-    const bool fixed = (flags & (CEDOCFont::kFixedPitch | CEDOCFont::kEvenWidths)) != 0;
+    const bool fixed = (flags & CEDOCFont::kFixedPitch) != 0;
     font.pitchAndFamily = fixed ? kFixedPitch : kVariablePitch;
-    if (source.kind != CEDOCFont::kType0 || codePage == 932) {
+    if (source.kind != CEDOCFont::kType0 || codePage == 932 || (flags & CEDOCFont::kTextFace)) {
         if ((flags & CEDOCFont::kSymbolic) && !(flags & CEDOCFont::kTextFace))
             font.pitchAndFamily |= kDecorative;
         else if (flags & CEDOCFont::kSerif)

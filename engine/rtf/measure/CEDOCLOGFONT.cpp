@@ -65,7 +65,7 @@ void CEDOCLOGFONT::SetFromFont(const CEDOCFont& font)
 
     const bool fixed = (font.flags & CEDOCFont::kFixedPitch) != 0;
     pitchAndFamily = fixed ? kFixedPitch : kVariablePitch;
-    if (font.kind != CEDOCFont::kType0 || own == 932) {
+    if (font.kind != CEDOCFont::kType0 || own == 932 || (font.flags & CEDOCFont::kTextFace)) {
         if ((font.flags & CEDOCFont::kSymbolic) && !(font.flags & CEDOCFont::kTextFace))
             pitchAndFamily += kDecorative;
         else if (font.flags & CEDOCFont::kSerif)
