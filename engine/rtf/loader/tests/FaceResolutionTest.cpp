@@ -114,6 +114,10 @@ TEST(FaceResolution, TextFacesFlaggedSymbolicKeepTheirClass)
         ResolveFontFace(font);
         EXPECT_EQ(Utf8(font.faceName), c.resolved);
     }
+    // A composite font asks for its class only when its name or program tells it.
+    const int composite = CEDOCFont::kSerif | CEDOCFont::kNonSymbolic;
+    EXPECT_EQ(FaceRequest(Font("OpenSerif-Regular", CEDOCFont::kType0, composite | kText, 0))->pitchAndFamily, 0x12);
+    EXPECT_EQ(FaceRequest(Font("OpenSerif-Regular", CEDOCFont::kType0, composite, 0))->pitchAndFamily, 0x02);
 }
 
 TEST(FaceResolution, FieldFontsGiveStyleFlagsAndFace)
