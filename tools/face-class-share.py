@@ -76,14 +76,16 @@ def name_class(name):
 
 
 def pdf_word_classes(pdf):
+    """Per page, each word's count by the class of the fonts showing it."""
     try:
         out = subprocess.run(["mutool", "draw", "-F", "stext.json", "-o", "-", pdf], capture_output=True,
                              timeout=600).stdout
         data = json.loads(out.decode("utf-8", "replace"))
     except (subprocess.TimeoutExpired, ValueError):
-        return {}
-    words = collections.defaultdict(collections.Counter)
+        return []
+    pages = []
     for page in data.get("pages", []):
+        words = collections.defaultdict(collections.Counter)
         for block in page.get("blocks", []):
             for line in block.get("lines", []):
                 font = line.get("font", {})
@@ -91,7 +93,7 @@ def pdf_word_classes(pdf):
                 if any(w in name.lower() for w in SYMBOL_WORDS):
                     continue
                 # MuPDF calls a font serif when nothing tells otherwise: its name decides first,
-                # and MuPDF's word counts only where it found sans serif or monospaced.
+                # and MuPDF only where it found sans serif or monospaced.
                 family = name_class(name)
                 if family is None and font.get("family") in ("sans-serif", "monospace"):
                     family = font.get("family")
@@ -99,7 +101,8 @@ def pdf_word_classes(pdf):
                     continue
                 for w in WORD.findall(line.get("text", "")):
                     words[w.lower()][family] += 1
-    return words
+        pages.append(words)
+    return pages
 
 
 def rtf_runs(data):
@@ -113,9 +116,11 @@ def rtf_runs(data):
     i, n = 0, len(data)
     token = re.compile(r"\\([a-zA-Z]+)(-?\d+)? ?|\\'[0-9a-fA-F]{2}|\\[\\{}*~_-]|[{}]|[^\\{}]+")
 
+    page = 0
+
     def flush():
         if font is not None and text:
-            runs.append((faces.get(font, ""), "".join(text)))
+            runs.append((faces.get(font, ""), "".join(text), page))
         text.clear()
 
     first = False
@@ -141,6 +146,9 @@ def rtf_runs(data):
             if first and word in ("fldinst", "bkmkstart", "bkmkend", "sp", "pict", "listtext", "info"):
                 skipped = True
             first = False
+            if word == "sbkpage":
+                flush()
+                page += 1
             if word == "f" and m.group(2) is not None and m.group(2) != font:
                 flush()
                 font = m.group(2)
@@ -159,12 +167,15 @@ class HtmlRuns(html.parser.HTMLParser):
         self.stack = []
         self.runs = []
         self.skip = 0
+        self.page = -1
 
     def handle_starttag(self, tag, attrs):
         if tag in ("script", "style", "title"):
             self.skip += 1
         if tag in ("br", "img", "input", "meta", "link"):
             return
+        if (dict(attrs).get("id") or "").startswith("page_"):
+            self.page += 1
         face = self.stack[-1] if self.stack else ""
         for c in (dict(attrs).get("class") or "").split():
             if c in self.faces:
@@ -181,7 +192,7 @@ class HtmlRuns(html.parser.HTMLParser):
 
     def handle_data(self, data):
         if not self.skip and self.stack and data.strip():
-            self.runs.append((self.stack[-1], data))
+            self.runs.append((self.stack[-1], data, max(self.page, 0)))
 
 
 def html_runs(data):
@@ -195,15 +206,15 @@ def html_runs(data):
     return parser.runs
 
 
-def score(runs, words):
+def score(runs, pages):
     counted = agreed = 0
-    for face, text in runs:
+    for face, text, page in runs:
         wc = written_class(face)
-        if wc is None:
+        if wc is None or page >= len(pages):
             continue
         votes = collections.Counter()
         for w in WORD.findall(text):
-            votes.update(words.get(w.lower(), {}))
+            votes.update(pages[page].get(w.lower(), {}))
         if not votes:
             continue
         counted += 1
