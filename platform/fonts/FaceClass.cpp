@@ -45,6 +45,17 @@ FaceClass FaceClassOfName(std::string_view name)
     for (std::string_view cut : kMonoCuts)
         if (TexCut(s, cut))
             return FaceClass::kMonospace;
+    // The TX and newTX families (Times-like, with their own typewriter and sans): rtxr, txtt, ntxss.
+    for (std::string_view family : {"rtx", "ntx", "newtx", "t1x", "tx"})
+        if (StartsWith(s, family) && s.size() <= family.size() + 6) {
+            const std::string cut = s.substr(family.size());
+            if (Has(cut, "tt"))
+                return FaceClass::kMonospace;
+            if (Has(cut, "ss"))
+                return FaceClass::kSans;
+            if (!Has(cut, "sy") && !Has(cut, "ex"))
+                return FaceClass::kSerif;
+        }
     static const std::string_view kMono[] = {"mono", "courier", "typewriter", "consolas", "inconsolata", "menlo",
                                              "lucidaconsole", "sourcecodepro", "texgyrecursor", "nimbusmon"};
     for (std::string_view part : kMono)
