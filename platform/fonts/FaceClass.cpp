@@ -85,7 +85,9 @@ FaceClass FaceClassOfName(std::string_view name)
                                               "charter", "utopia", "minion", "caslon", "cambria", "constantia",
                                               "nimbusrom", "p052", "c059", "bodoni", "didot", "plantin",
                                               "sabon", "stix", "cmuserif", "kpfonts", "fourier", "mathptmx",
-                                              "libertine", "gentium", "charis", "lmroman", "lmmath"};
+                                              "libertine", "libertinus", "gentium", "charis", "lmroman", "lmmath",
+                                              "oldstandard", "newcm", "erewhon", "heuristica", "crimson",
+                                              "ebgaramond", "sourceserif", "cochineal", "tinos"};
     for (std::string_view part : kSerif)
         if (Has(s, part))
             return FaceClass::kSerif;

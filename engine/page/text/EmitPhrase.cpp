@@ -118,9 +118,9 @@ int BaseFontFlags(const FontTextInfo& info, int nameTraits, int fontKind, bool s
     if (info.flags & 0x40)
         flags |= CEDOCFont::kItalic;
     // Where the descriptor says neither serif nor fixed pitch, the font's own name or program
-    // may tell.
+    // may tell; a font they call monospaced is so whatever its serif flag says.
     const bool silent = (info.flags & 0x03) == 0;
-    if ((info.flags & 0x01) || (silent && info.faceClass == platform::FaceClass::kMonospace))
+    if ((info.flags & 0x01) || info.faceClass == platform::FaceClass::kMonospace)
         flags |= CEDOCFont::kFixedPitch;
     else if (info.evenWidths)
         flags |= CEDOCFont::kEvenWidths;
