@@ -422,7 +422,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             continue;
         }
         if (CEDOCPhrase* phrase = AsPhrase(object)) {
-            ReplaceUnshowableCharacters(*phrase, &showing);
+            ReplaceUnshowableCharacters(*phrase, &showing, context.page);
             if (phrase->text.IsEmpty())
                 continue;
             // A line may be built twice; its phrases are put in reading order once.

@@ -197,7 +197,7 @@ TEST(HtmlLine, FormFieldsTakeTheirWrittenSizes)
     }
 }
 
-TEST(HtmlLine, UnshowableCharactersBecomeBlanks)
+TEST(HtmlLine, CharactersTheFaceLacksAreWritten)
 {
     struct Case {
         const char* face;
@@ -209,6 +209,11 @@ TEST(HtmlLine, UnshowableCharactersBecomeBlanks)
         {"Liberation Serif", u"\u201cA\u2013B \u20ac5\u2026\u2122\u201d", u"\u201cA\u2013B \u20ac5\u2026\u2122\u201d"},
         {"Liberation Serif", u"\uffffA\uffff", u"A"},
         {"Liberation Serif", u"\ue000\ue001", u""},
+        // What the face lacks is written for the browser's fonts: a script, a character past
+        // U+FFFF; a ligature the face lacks as its letters.
+        {"Liberation Serif", u"\u0915\u093F \u1200\u1208", u"\u0915\u093F \u1200\u1208"},
+        {"Liberation Serif", u"x\U0001D44E\xD801", u"x\U0001D44E"},
+        {"Liberation Sans", u"a\uFB03ne", u"affine"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
@@ -217,6 +222,30 @@ TEST(HtmlLine, UnshowableCharactersBecomeBlanks)
         CEDOCPhrase* phrase = factory.Phrase(c.text, 100, 500, 12, font);
         ReplaceUnshowableCharacters(*phrase);
         EXPECT_EQ(phrase->text, c.shown);
+    }
+}
+
+// With the page, a phrase that another installed face shows more of takes that face; the font
+// copy belongs to the page.
+TEST(HtmlLine, AScriptTheFaceLacksMayTakeAFaceThatHasIt)
+{
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    CEDOCPhrase* phrase = factory.Phrase(u"\u1200\u1208\u1210", 100, 500, 12, font);
+    CEDOCPage page;
+    ShowingFont showing;
+    ReplaceUnshowableCharacters(*phrase, &showing, &page);
+    EXPECT_EQ(phrase->text, u"\u1200\u1208\u1210");
+    if (phrase->font != font) {
+        ASSERT_EQ(page.fonts.GetCount(), 1);
+        EXPECT_EQ(page.fonts.GetHead(), phrase->font);
+        platform::LogicalFontRequest request;
+        request.face = phrase->font->faceName.GetNarrow();
+        const auto chosen = platform::CreateLogicalFont(request);
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(chosen->Covers(0x1200));
+    } else {
+        EXPECT_TRUE(page.fonts.IsEmpty());
     }
 }
 
