@@ -71,6 +71,24 @@ std::u16string ParagraphTag(const KeywordConfig* keywords, const CEDOCObList& ob
     return keywords ? keywords->FindParagraphTag(objects) : std::u16string();
 }
 
+// The bottom of the limits of an element whose limits start at `top` and end at the next
+// element's top: at least the element's own height below `top`. An element above it that grew
+// pushes it down, rather than squeezing it into what is left before the next one.
+int KeepOwnHeight(int top, int bottom, float ownTop, float ownBottom)
+{
+    return std::min(bottom, top - (ToPixels(ownTop) - ToPixels(ownBottom)));
+}
+
+int KeepOwnHeight(int top, int bottom, const CEDOCConstruct& own)
+{
+    return KeepOwnHeight(top, bottom, own.top, own.bottom);
+}
+
+int KeepOwnHeight(int top, int bottom, const BLineBase& own)
+{
+    return KeepOwnHeight(top, bottom, own.GetTop(), own.GetBottom());
+}
+
 // `carried`: a line of the item the list goes on from, written before its first item.
 void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zoneBottom, int nextTop, BuildState& state,
                    const BHybridLine* carried)
@@ -122,7 +140,8 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
             line->marker.SetRect(ToPixelRect(*source.markerPhrase));
         }
         LineRequest request;
-        request.rect = {limits.left, limits.right, top, i + 1 < lines.size() ? ToPixels(lines[i + 1]->top) : nextTop};
+        request.rect = {limits.left, limits.right, top,
+                        KeepOwnHeight(top, i + 1 < lines.size() ? ToPixels(lines[i + 1]->top) : nextTop, source)};
         request.indentOut = &line->firstLineIndent;
         request.marker = source.markerPhrase;
         request.alignment = source.alignmentCode;
@@ -184,7 +203,7 @@ void BuildParagraphZone(const BSegment& segment, CPXBlock& block, const CPXRect&
     if (!tag.empty())
         zone->elementName = tag;
     LineRequest request;
-    request.rect = {limits.left, limits.right, zoneBottom, nextTop};
+    request.rect = {limits.left, limits.right, zoneBottom, KeepOwnHeight(zoneBottom, nextTop, segment)};
     request.indentOut = &zone->firstLineIndent;
     request.positiveIndentOnly = false;
     request.alignment = segment.alignFlags;
@@ -206,8 +225,9 @@ void BuildParagraphZone(const BSegment& segment, CPXBlock& block, const CPXRect&
     state.zoneBuilt = true;
     state.listItemTextLeft = -1;
     block.Union(zone->Rect());
+    // The first line starts left of the zone's box: the block reaches out to it, once.
     if (zone->firstLineIndent < 0)
-        block.left += zone->firstLineIndent;
+        block.left = std::min(block.left, zone->left + zone->firstLineIndent);
     block.children.push_back(std::move(zone));
 }
 
@@ -269,7 +289,7 @@ void BuildBlockTree(const BSubpage& node, CPXBlock& block, const CPXRect& limits
         CPXRect childLimits = limits;
         if (stacked) {
             childLimits.top = edge;
-            childLimits.bottom = next ? ToPixels(next->top) : limits.bottom;
+            childLimits.bottom = KeepOwnHeight(edge, next ? ToPixels(next->top) : limits.bottom, *child);
         } else {
             childLimits.left = edge;
             childLimits.right = next ? ToPixels(next->left) : limits.right;

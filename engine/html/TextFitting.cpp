@@ -496,6 +496,15 @@ int RoundTimes(int value, double ratio)
     return static_cast<int>(std::lround(value * ratio));
 }
 
+// The smallest size a phrase set at `pdfSize` px on the page is written in: text smaller than
+// that is no longer read, so a text that does not fit at it wraps or lets its box grow.
+int SmallestReadableSize(int pdfSize)
+{
+    constexpr int kReadable = 6;
+    const int share = (pdfSize * 7 + 9) / 10; // 70 %, rounded up
+    return std::min(pdfSize, std::max(kReadable, share));
+}
+
 } // namespace
 
 LineMeasure MeasureLine(const std::vector<CPXPhraseBase*>& objects, bool tableCell)
@@ -692,7 +701,8 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             int size = RoundTimes(phrase->fontSize, ratio);
             if (size == phrase->fontSize && (object->Height() == tallest || tooMany))
                 --size;
-            size = std::max({size, 1, phrase->fontSize - 1});
+            size = std::max({size, 1, phrase->fontSize - 1, SmallestReadableSize(PhrasePixelSize(*phrase->source))});
+            size = std::min(size, phrase->fontSize);
             if (size != phrase->fontSize) {
                 phrase->fontSize = size;
                 changed = true;
@@ -702,7 +712,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             int size = RoundTimes(marker->fontSize, ratio);
             if (size == marker->fontSize && marker->Height() == tallest)
                 --size;
-            size = std::max(size, 1);
+            size = std::min(marker->fontSize, std::max({size, 1, SmallestReadableSize(PhrasePixelSize(*marker->source))}));
             if (size != marker->fontSize) {
                 marker->fontSize = size;
                 changed = true;
@@ -718,7 +728,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
         Setting m;
         for (;;) {
             m = SetTextLines(alone, nullptr, 0, 1, marker->Rect(), r.tableCell, false, cache);
-            if (m.fits || marker->fontSize <= 1)
+            if (m.fits || marker->fontSize <= SmallestReadableSize(PhrasePixelSize(*marker->source)))
                 break;
             --marker->fontSize;
         }
@@ -761,8 +771,9 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             s.needed.bottom += up;
         }
     }
-    // 10. Equal line heights when the text still does not fit.
-    if (lines > 0 && s.needed.Height() > work.Height()) {
+    // 10. Equal line heights when the text still does not fit, unless its sizes can go no
+    // lower: lines cut below their text would be printed over each other, so the box grows.
+    if (lines > 0 && s.needed.Height() > work.Height() && s.fits) {
         const int f = std::max(work.Height(), 0) / lines;
         for (CPXPhraseBase* object : objects)
             if (object->Height() > f)
