@@ -103,6 +103,8 @@ SMALL_SHARE = 0.7
 # read from it is low and a run is called too small only when it plainly is.
 WORD_HEIGHT_PER_SIZE = 1.3
 PAGE_SIZE_SHARE = 0.02
+# Two runs are drawn over each other when they share more than this part of the lower one's height.
+OVERPRINT_SHARE = 0.4
 
 # Appended to a copy of each HTML. Runs after the page's own onload (which builds the dynamic
 # tables) and writes its findings into the DOM as a JSON script element.
@@ -620,7 +622,10 @@ def overlapping_runs(pages):
                 if runs[i][0] == runs[j][0]:
                     continue
                 w, h = overlap(runs[i][1], runs[j][1])
-                if w > TOLERANCE and h > TOLERANCE:
+                # A font's glyph box is taller than its line: neighbour lines' boxes meet by a
+                # few pixels where the PDF sets them closely too.
+                least = min(runs[i][1][3] - runs[i][1][1], runs[j][1][3] - runs[j][1][1])
+                if w > TOLERANCE and h > max(TOLERANCE, OVERPRINT_SHARE * least):
                     count += 1
                     if len(examples) < 5:
                         examples.append("%s %r/%r" % (page["id"], runs[i][2], runs[j][2]))

@@ -503,6 +503,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     }
     if (!box.IsEmpty()) {
         const int height = box.Height();
+        const int boxTop = box.top;
         if (box.top > limits.top) {
             box.top = limits.top;
             box.bottom = box.top - height;
@@ -510,6 +511,12 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
         if (box.bottom < limits.bottom) {
             box.bottom = limits.bottom;
             box.top = box.bottom + height;
+        }
+        // A line pushed down by the text above it takes its marker along: left where it was,
+        // the marker would lie outside the line's limits and be lost.
+        if (CPXPhrase* marker = request.modelMarker; marker && marker->source && !request.rotated && box.top < boxTop) {
+            marker->top -= boxTop - box.top;
+            marker->bottom -= boxTop - box.top;
         }
         box.top = std::min(box.top, limits.top);
     }
