@@ -403,9 +403,11 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     Line line, unit;
     LineStart lineStart;  // of `line`, once measured
     int lineTop = work.top;
+    int lineHeight = 0; // of the line closed last
     bool forced = false;
     auto close = [&](int raisedWithUnit, bool haveUnit) {
         const LineMeasure m = MeasureLineFrom(line, lineStart, tableCell, &cache, nullptr);
+        lineHeight = m.height;
         s.total += m.height;
         s.widths.push_back(std::max(m.width - HangingBlankWidth(line), 0));
         s.heights.push_back(m.height);
@@ -418,10 +420,18 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
         line.clear();
         lineStart = {};
     };
+    // A break the writer keeps ends the line there, as the browser ends it.
+    auto keptBreak = [&] {
+        if (!line.empty() && (line.back()->tags & CPXPhraseBase::kLineBreakAfter) && !queue.empty()) {
+            close(0, false);
+            lineTop -= lineHeight;
+        }
+    };
     while (!queue.empty()) {
         const bool endsInSpace = TakeUnit(queue, unit);
         if (endsInSpace) {
             line.insert(line.end(), unit.begin(), unit.end());
+            keptBreak();
             continue;
         }
         if (marking)
@@ -437,6 +447,7 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
             s.widest = std::max(s.widest, left - work.left + m.width);
         if (m.width <= room) {
             lineStart = trialStart;
+            keptBreak();
         } else if (kept > 0) {
             line.resize(kept);
             close(m.raised, true);
@@ -446,6 +457,7 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
         } else {
             lineStart = trialStart;
             forced = true;
+            keptBreak();
         }
     }
     if (!line.empty())

@@ -436,3 +436,36 @@ TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
         EXPECT_EQ(text, c.text);
     }
 }
+
+// A line that the text above it pushes below where the page has it takes its marker along:
+// the marker stays beside its text, rather than being cut away as lying outside the limits.
+TEST(HtmlLine, ALinePushedDownTakesItsMarkerAlong)
+{
+    for (bool fit : {false, true}) {
+        SCOPED_TRACE(fit);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        CEDOCPhrase* marker = factory.Phrase(u"1.", 80, 500, 12, font);
+        CEDOCPhrase* text = factory.Phrase(u"item", 100, 500, 12, font);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        CEDOCObList sources(10);
+        sources.AddTail(text);
+        CPXPhrase model;
+        model.source = marker;
+        model.fontSize = PhrasePixelSize(*marker);
+        model.SetRect(ToPixelRect(*marker));
+        const int pushedTo = model.bottom - 20; // the limits start below the whole marker
+        LineRequest request;
+        request.rect = {0, 1000, pushedTo, 0};
+        request.marker = marker;
+        request.modelMarker = &model;
+        request.fit = fit;
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine({&page, &sheet}, sources, phrases, request);
+        EXPECT_LE(request.rect.top, pushedTo);
+        EXPECT_FALSE(model.IsEmpty());
+        EXPECT_LE(model.top, pushedTo);
+        EXPECT_GE(model.bottom, request.rect.bottom - 2);
+    }
+}
