@@ -43,6 +43,7 @@ Run by hand on the whole corpus (a few minutes: one browser start per HTML); CTe
 few files without the peers.
 """
 import argparse
+import collections
 import csv
 import glob
 import hashlib
@@ -569,6 +570,9 @@ def pdf_words(pdf, password):
         "utf-8", errors="replace")
     bbox = subprocess.run(["pdftotext", "-bbox"] + pw + [pdf, "-"], capture_output=True, check=False).stdout.decode(
         "utf-8", errors="replace")
+    # Its text joins the words it breaks at a line end; the raw text keeps the PDF's lines.
+    raw = subprocess.run(["pdftotext", "-raw"] + pw + [pdf, "-"], capture_output=True, check=False).stdout.decode(
+        "utf-8", errors="replace")
     heights = {}
     for _, y0, _, y1, word in re.findall(
             r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>', bbox):
@@ -576,7 +580,26 @@ def pdf_words(pdf, password):
         word = html.unescape(word)
         if h > 0 and (word not in heights or h < heights[word]):
             heights[word] = h
-    return text, heights
+    return text, heights, raw
+
+
+def hyphen_pairs(pdf_text):
+    """The words the PDF breaks at a line end with a hyphen: (first half with its hyphen, second
+    half), from pdftotext -raw's lines."""
+    pairs = []
+    # pdftotext may part every line from the next by an empty one.
+    lines = [l.split() for l in pdf_text.split("\n") if l.strip()]
+    for a, b in zip(lines, lines[1:]):
+        if a and b and len(a[-1]) > 2 and a[-1].endswith("-") and a[-1][-2].isalpha() and b[0][:1].isalpha():
+            pairs.append((a[-1], b[0]))
+    return pairs
+
+
+def hyphens_left_inside(pairs, text):
+    """How many of the PDF's line-end hyphens stand inside a word of TEXT: the halves joined
+    with the hyphen kept, where the line break is gone."""
+    words = collections.Counter(text.split())
+    return sum(min(1, words.get(a + b, 0)) for a, b in set(pairs))
 
 
 def script_letters(text):
@@ -1025,10 +1048,11 @@ def main():
                 print("%-24s %-12s %s" % (name, "clip", ", ".join(clipped)))
             # The measures of every mode of ours, and the DOM text of every program against
             # pdftotext's.
-            pdf_text, heights = pdf_words(pdfs[name], PASSWORDS.get(name))
+            pdf_text, heights, raw_text = pdf_words(pdfs[name], PASSWORDS.get(name))
             sizes = page_sizes(pdfs[name], PASSWORDS.get(name))
             export = results.get((name, "text")) or ""
             export_letters = script_letters(export)
+            pairs = hyphen_pairs(raw_text)
             for variant in ["ours"] + [v for v, _ in CLIP_VARIANTS]:
                 if not doms.get(variant):
                     continue
@@ -1042,6 +1066,7 @@ def main():
                 overlaps = overlapping_runs(measured["pages"])
                 off = pages_off(measured["pages"], sizes) if measured["pages"] else []
                 row = {"edge": measured.get("edge", {}).get("runs", 0), "cut": measured["clip"]["cut"],
+                       "hyphens-inside": hyphens_left_inside(pairs, text),
                        "pages-off": len(off), "small": small[0], "small-letters": small[1],
                        "overlaps": overlaps[0], "scripts-short": len(short)}
                 for key, value in row.items():
@@ -1049,9 +1074,10 @@ def main():
                     totals[variant][key] += value
                     if value:
                         missing.setdefault((variant, key), []).append(name)
-                print("%-24s %-12s %s edge %d cut %d pages-off %d small %d (%d letters) overlaps %d scripts-short %d%s"
+                print("%-24s %-12s %s edge %d cut %d pages-off %d small %d (%d letters) overlaps %d scripts-short %d "
+                      "hyphens-inside %d%s"
                       % (name, "measures", variant, row["edge"], row["cut"], row["pages-off"], row["small"],
-                         row["small-letters"], row["overlaps"], row["scripts-short"],
+                         row["small-letters"], row["overlaps"], row["scripts-short"], row["hyphens-inside"],
                          "".join("; " + e for e in (short[:3] + small[2][:2] + overlaps[1][:2] + off[:2]
                                                     + ["left/above by %.0f: %r" % tuple(w) for w in
                                                        measured.get("edge", {}).get("worst", [])[:2]]))))
@@ -1059,8 +1085,11 @@ def main():
                 f1s.setdefault(variant, {})[name] = scores
             for tool in TOOLS[1:]:
                 if doms.get(tool):
-                    f1s.setdefault(tool, {})[name] = text_scores(
-                        textscore, pdf_text, dom_text(textscore, doms[tool][0], work, name + "-m-" + tool))
+                    text = dom_text(textscore, doms[tool][0], work, name + "-m-" + tool)
+                    f1s.setdefault(tool, {})[name] = text_scores(textscore, pdf_text, text)
+                    inside = hyphens_left_inside(pairs, text)
+                    totals.setdefault(tool, {}).setdefault("hyphens-inside", 0)
+                    totals[tool]["hyphens-inside"] += inside
             line(name, "pdftotext-f1", {t: f1s[t][name][0] for t in TOOLS if name in f1s.get(t, {})})
             line(name, "pdftotext-ord", {t: f1s[t][name][1] for t in TOOLS if name in f1s.get(t, {})})
             if name in MARKER_GAPS and doms.get("ours"):

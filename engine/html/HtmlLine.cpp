@@ -345,6 +345,14 @@ void SettleMarkerDecorations(CEDOCPhrase* marker, const Owned<CPXPhraseBase>& li
     marker->font = font;
 }
 
+bool IsBlankText(const CEDOCString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text.GetAt(i) != u' ')
+            return false;
+    return true;
+}
+
 // Whether the line of `objects` from `lineStart` ends short of `textRight` (the right edge of
 // the text's widest line) by more than a blank and the first word of the line after it, which
 // starts with `next`.
@@ -355,8 +363,12 @@ bool BreaksShort(const std::vector<CEDOCObject*>& objects, size_t lineStart, con
     float right = 0;
     const CEDOCPhrase* lastText = nullptr;
     for (size_t i = lineStart; i < objects.size(); ++i) {
+        const CEDOCPhrase* phrase = AsPhrase(objects[i]);
+        // The blanks put in here are copies that keep the box of the run they were made from.
+        if (phrase && IsTextPhrase(phrase) && IsBlankText(phrase->text))
+            continue;
         right = std::max(right, AsConstruct(objects[i])->right);
-        if (const CEDOCPhrase* phrase = AsPhrase(objects[i]); phrase && IsTextPhrase(phrase))
+        if (phrase && IsTextPhrase(phrase))
             lastText = phrase;
     }
     const CEDOCConstruct* after = AsConstruct(next);
