@@ -3,7 +3,8 @@
 beside "pdftohtml -s -i -noframes" and "glprobe html" on the same files, in one run.
 
 usage: tools/html-browser-check.py [--tideconv EXE] [--glprobe EXE] [--corpus DIR] [--jobs N]
-                                   [--no-peers] [--keep DIR] [--debian DIR | --no-debian] [NAME...]
+                                   [--no-peers] [--keep DIR] [--cache DIR] [--no-corpus]
+                                   [--debian DIR ... | --no-debian] [NAME...]
 
 Every corpus PDF (or the NAMEs given) is converted by each program, and ours again under the
 options 0x20 and 0x30; without NAMEs the Debian set (--debian, each file once) is converted by
@@ -36,7 +37,20 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
   - boxes (ours, on the files of GEOMETRY): no text box's content overflows its box, and no two
     text boxes of a page overlap, by more than 2 px; nor is any text cut off by the page box
     or drawn over other text (the fitting holds in a real browser); pictures that load.
-Prints one line per file and measure with the three programs' figures and ours minus theirs,
+  - measures (ours, every file, each mode; reported and summed, not held): text runs left of or
+    above the document's edge; runs cut by a clipping ancestor; page boxes off the PDF page's size
+    by more than 2 % (the height may grow); text nodes set under 6 px where the PDF's is not, or
+    under 70 % of their PDF size (read from pdftotext -bbox's word heights); runs of different
+    text nodes drawn over each other (sharing more than 40 % of the lower one's height); scripts
+    whose letters in the DOM are under 99 % of "tideconv text"'s; and the PDF's line-end hyphens
+    (pdftotext -raw) left inside a word of the DOM text;
+  - pdftotext-f1/-ord (every program, every file): the DOM text's word F1 and order against
+    pdftotext's, beside pdftohtml, mutool and glprobe, with their means and the files where ours
+    is more than 0.01 below the best peer.
+--debian may be given several times (the Debian set and the wide set: each folder's PDFs, each
+once); --no-corpus leaves the corpus out; --cache keeps the peers' browser results for the next
+run (they do not change with our code).
+Prints one line per file and measure with the programs' figures and ours minus theirs,
 then every failed check of ours ("fail: ...") and a closing "N passed, N failed" line; exits 1
 when a check failed. Without chromium every browser measure is skipped, saying so.
 Run by hand on the whole corpus (a few minutes: one browser start per HTML); CTest runs it on a
