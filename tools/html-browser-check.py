@@ -686,12 +686,21 @@ def pages_off(pages, sizes):
     return off
 
 
-def order_score(truth_words, cand_words):
-    """textscore's order ratio; a long text takes difflib's quick matcher, which a whole manual
-    needs to end in minutes."""
+def order_score(truth_words, cand_words, piece=500):
+    """textscore's order ratio; a long text is matched piece by piece (each piece of the truth
+    against the candidate from where the last one's match ended), which a whole manual needs to
+    end in seconds rather than hours."""
     import difflib
-    junk = max(len(truth_words), len(cand_words)) > 20000
-    return difflib.SequenceMatcher(None, truth_words, cand_words, autojunk=junk).ratio()
+    t, c = truth_words, cand_words
+    if max(len(t), len(c)) <= 2000:
+        return difflib.SequenceMatcher(None, t, c, autojunk=False).ratio()
+    matched, j = 0, 0
+    for i in range(0, len(t), piece):
+        a, b = t[i:i + piece], c[j:j + piece * 3 // 2]
+        blocks = [x for x in difflib.SequenceMatcher(None, a, b, autojunk=False).get_matching_blocks() if x.size]
+        matched += sum(x.size for x in blocks)
+        j += blocks[-1].b + blocks[-1].size if blocks else len(a)
+    return 2.0 * matched / (len(t) + len(c))
 
 
 def text_scores(textscore, truth, cand):
