@@ -465,3 +465,86 @@ TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
         EXPECT_EQ(text, c.text);
     }
 }
+
+// A line that the text above it pushes below where the page has it takes its marker along:
+// the marker stays beside its text, rather than being cut away as lying outside the limits.
+TEST(HtmlLine, ALinePushedDownTakesItsMarkerAlong)
+{
+    for (bool fit : {false, true}) {
+        SCOPED_TRACE(fit);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        CEDOCPhrase* marker = factory.Phrase(u"1.", 80, 500, 12, font);
+        CEDOCPhrase* text = factory.Phrase(u"item", 100, 500, 12, font);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        CEDOCObList sources(10);
+        sources.AddTail(text);
+        CPXPhrase model;
+        model.source = marker;
+        model.fontSize = PhrasePixelSize(*marker);
+        model.SetRect(ToPixelRect(*marker));
+        const int pushedTo = model.bottom - 20; // the limits start below the whole marker
+        LineRequest request;
+        request.rect = {0, 1000, pushedTo, 0};
+        request.marker = marker;
+        request.modelMarker = &model;
+        request.fit = fit;
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine({&page, &sheet}, sources, phrases, request);
+        EXPECT_LE(request.rect.top, pushedTo);
+        EXPECT_FALSE(model.IsEmpty());
+        EXPECT_LE(model.top, pushedTo);
+        EXPECT_GE(model.bottom, request.rect.bottom - 2);
+    }
+}
+
+// A line that ends where the next line's first word would still have fit (code, verse) keeps
+// its break, and a hyphen before that break stays: only where the browser reflows the lines
+// does a broken word join. A line filled to the text's width is reflowed as before.
+TEST(HtmlLine, AShortLineKeepsItsBreakAndItsHyphen)
+{
+    struct Case {
+        const char16_t* second; // the second line, before its hyphen
+        const char16_t* text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {u"options(sea", u"options(harbour = 1, ships = 2) options(sea- wall = 2)", true},
+        {u"options(harbour = 3, ships, sea", u"options(harbour = 1, ships = 2) options(harbour = 3, ships, seawall = 2)",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Mono");
+        CEDOCPhrase* first = factory.Phrase(u"options(harbour = 1, ships = 2)", 100, 515, 12, font);
+        CEDOCPhrase* half = factory.Phrase(c.second, 100, 500, 12, font);
+        CEDOCPhrase* hyphen = factory.Phrase(u"-", half->right, 500, 12, font);
+        CEDOCPhrase* rest = factory.Phrase(u"wall = 2)", 100, 485, 12, font);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        LineContext context{&page, &sheet};
+        context.dehyphenation.callback = [](const void*, std::string_view word) {
+            return word.size() >= 7 && word.substr(word.size() - 7) == "seawall" ? 1 : 0;
+        };
+        CEDOCObList sources(10);
+        for (CEDOCObject* object : std::initializer_list<CEDOCObject*>{first, nullptr, half, hyphen, nullptr, rest})
+            sources.AddTail(object);
+        LineRequest request;
+        request.rect = {0, 1000, 1000, 0};
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine(context, sources, phrases, request);
+        std::u16string text;
+        int breaks = 0;
+        for (const auto& phrase : phrases) {
+            text += Text(*phrase);
+            if (phrase->tags & CPXPhraseBase::kLineBreakAfter) {
+                ++breaks;
+                EXPECT_EQ(text.substr(text.size() - 5), u"sea- ");
+            }
+        }
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(breaks, c.kept ? 1 : 0);
+    }
+}
