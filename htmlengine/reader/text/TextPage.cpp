@@ -913,7 +913,9 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
         // After glyphs that take no room the next one starts where they stand.
         const bool afterNoRoom = c->count > 0 && TakesNoRoom(c->inkRight - c->left, g.h) &&
                                  c->left <= g.x && g.x <= c->inkRight;
-        const bool withinX = (leftLimit < g.x && g.x < rightLimit) || afterNoRoom;
+        // A mark set with no advance over a glyph of the item (a vowel sign on its letter).
+        const bool markOnItem = c->count > 0 && TakesNoRoom(g.w, g.h) && c->left <= g.x && g.x <= c->inkRight;
+        const bool withinX = (leftLimit < g.x && g.x < rightLimit) || afterNoRoom || markOnItem;
         const bool onLine = c->top < yq && yq < c->bottom;
         const bool nearEnd = c->inkRight - 0.5f * g.w < g.x && g.x < c->inkRight + 1.3f * g.w;
         const bool script = (c->bottom < g.y && g.y < c->bottom + 0.44f * lineHeight && 0.5f * lineHeight < g.h &&

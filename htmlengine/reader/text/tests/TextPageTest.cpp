@@ -107,6 +107,11 @@ TEST(TextPage, BuilderCases)
         {"a glyph that takes no room inside a word", Row(u"x", 100) + std::vector<Glyph>{{0x411, 105, 100, 0.01f}} +
                                                          Row(u"y", 105),
          {u"x\u0411y"}},
+        // A vowel sign set with no advance a little right of its letter's start and lower.
+        {"a mark with no advance on its letter", Row(u"\u0628", 100, 100, 12) +
+                                                    std::vector<Glyph>{{0x0670, 100.3f, 101.5f, 0.01f}} +
+                                                    Row(u"\u0636", 112, 100, 12),
+         {u"\u0628\u0670\u0636"}},
         {"shadow duplicate removed", Row(u"Title", 100, 100, 5, 1) + Row(u"Title", 100.5f, 100.5f, 5, 2), {u"Title"}},
     };
     for (const Case& c : cases) {
