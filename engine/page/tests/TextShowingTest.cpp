@@ -645,6 +645,8 @@ TEST(TextShowing, AnAccentSetOverALetterJoinsIt)
         {"BT /F1 10 Tf 86.45 703 Td <b4> Tj ET BT /F1 10 Tf 72 700 Td (cafe) Tj ET", cafe},
         {"BT /F1 10 Tf 72 700 Td (caf) Tj ET BT /F1 10 Tf 85.34 703 Td <b4> Tj ET BT /F1 10 Tf 85.34 700 Td (e) Tj ET",
          cafe},
+        // Last of its operator after letters of its own, the letter under it shown next.
+        {"BT /F1 10 Tf 72 700 Td (caf\\264) Tj 13.34 0 Td (e) Tj ET", cafe},
         // Beside the letter, not over it: kept as it is.
         {"BT /F1 10 Tf 72 700 Td (cafe) Tj ET BT /F1 10 Tf 91 700 Td <b4> Tj ET", "cafeU+180"},
         // On the line above, its box reaching down over the letter: kept as it is.
