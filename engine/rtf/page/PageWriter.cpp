@@ -741,7 +741,8 @@ private:
             if (!table && !(list && !chart) && !chart && kind != kSegmentNothing && kind != kSegmentGraphic) {
                 written = 0.0f;
                 for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left)) {
-                    WriteParagraph(paragraph, box);
+                    // Turned text is a table row: the section must not end in it either.
+                    endsInTable_ = WriteParagraph(paragraph, box);
                     const std::optional<float> height = WrittenHeight(paragraph);
                     written = height && written ? std::optional<float>(*written + *height) : std::nullopt;
                 }
@@ -938,7 +939,8 @@ private:
         return static_cast<float>(paragraph.text.lineCount) * static_cast<float>(-spacing) / 20.0f;
     }
 
-    void WriteParagraph(const Paragraph& paragraph, const CEDOCRect& column)
+    // True when the paragraph was written as a table row (turned text).
+    bool WriteParagraph(const Paragraph& paragraph, const CEDOCRect& column)
     {
         const CEDOCRect& box = paragraph.box;
         float indent = box.left - column.left;
@@ -980,6 +982,7 @@ private:
             out_ += "\\cell}" + cell + "\\row\n}\n";
         else
             out_ += "\\par}";
+        return vertical;
     }
 
     // Each item's text built as a paragraph's; the list writer numbers and places them. An item

@@ -153,3 +153,30 @@ TEST(WritePage, ATableOpeningAPageAfterABreakFollowsAHairline)
         EXPECT_EQ(hairline, page == 1) << rtf;
     }
 }
+
+// Turned text is written as a one-cell row; a section ending in it is closed by a reader after
+// the row, which then goes to the next page and takes the page's next section with it.
+TEST(WritePage, ASectionEndingInTurnedTextEndsWithAHairline)
+{
+    const std::string content = "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Harbour cranes lift the cargo onto the trucks.) Tj "
+                                "0 1 -1 0 300 400 Tm (Tonnes per hour) Tj ET";
+    LoadedPage loaded(content);
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    CEDOCObList fonts, colours, lists;
+    RtfPageInput input;
+    input.page = &loaded.Page();
+    input.settings = &loaded.settings;
+    input.fonts = &fonts;
+    input.colours = &colours;
+    input.lists = &lists;
+    input.zones = &zones;
+    input.context = &context;
+    std::string rtf;
+    WritePage(rtf, input);
+    const size_t row = rtf.rfind("\\row");
+    ASSERT_NE(row, std::string::npos) << rtf;
+    ASSERT_NE(rtf.find("cltxbtlr"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\sl-1\\slmult0\\fs1\\par", row), std::string::npos) << rtf.substr(row);
+}
