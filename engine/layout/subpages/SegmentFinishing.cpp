@@ -1089,8 +1089,22 @@ void DropEmptyRowsAndColumns(BTable& table)
         if (std::none_of(cells.begin(), cells.end(), HoldsText))
             columns.push_back(column);
     }
-    if (columns.size() < static_cast<size_t>(table.columns.GetCount()))
-        BTableGrid(&table).DeleteColumns(columns);
+    if (columns.size() >= static_cast<size_t>(table.columns.GetCount()))
+        return;
+    // An empty column that a span of a row reaches into is room of that span: the kept column
+    // before it takes its width, so the span keeps its right edge.
+    BColumn* before = nullptr;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;) {
+        auto* column = static_cast<BColumn*>(table.columns.GetNextValue(p));
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
+            before = column;
+            continue;
+        }
+        const std::vector<BCell*> cells = CellsOfColumn(column);
+        if (before && std::any_of(cells.begin(), cells.end(), [](const BCell* c) { return c->mergedLeft != nullptr; }))
+            before->SetRight(std::max(before->GetRight(), column->GetRight()));
+    }
+    BTableGrid(&table).DeleteColumns(columns);
 }
 
 // A cell opening a span of a row beside an empty cell of its own: the span can open there as

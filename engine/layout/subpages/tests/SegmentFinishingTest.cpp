@@ -6,6 +6,7 @@
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tests/kit/ColumnarText.h"
@@ -852,4 +853,28 @@ TEST(SegmentFinishing, CsvGridKeepsTheRuleUnderDroppedSlices)
     EXPECT_EQ(label->bottomBorderColour, kGrey);
     EXPECT_EQ(b.Cell(0, 0)->borders & BCell::kBottomBorder, 0);
     EXPECT_FLOAT_EQ(b.Row(0)->GetBottom(), b.Row(1)->GetTop());
+}
+
+// A definition list read as a table: each definition spans the narrow columns that a raised
+// sign over one of them cut and the wide one it runs on in. The empty column goes, but the
+// spans keep their right edge: written narrower, every definition wraps in a cell a few
+// points wide.
+TEST(SegmentFinishing, CsvGridKeepsTheWidthOfSpannedEmptyColumns)
+{
+    ModelFactory factory;
+    TableBuilder b(factory, {0, 60, 80, 90, 300}, {14, 8, 14, 14});
+    b.Texts({{"abs(x)", "|x|, absolute value of x", "", ""},
+             {"", "\u221a", "", ""},
+             {"sqrt(x)", "", "x, non-negative square root", ""},
+             {"card(X)", "|X|, cardinality of set X", "", ""}});
+    b.Merge(0, 1, 1, 3).Merge(2, 2, 1, 2).Merge(3, 1, 1, 3);
+    // The root sign's bar over the square root's argument, which stands in the wide column.
+    b.Borders(1, 3, BCell::kBottomBorder);
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    float right = 0;
+    for (ListPosition p = b.Table().columns.GetHeadPosition(); p;)
+        if (const auto* column = dynamic_cast<const BColumn*>(b.Table().columns.GetNextValue(p)))
+            right = std::max(right, column->GetRight());
+    EXPECT_FLOAT_EQ(right, 300) << PrintTable(b.Table());
 }
