@@ -987,11 +987,19 @@ void JoinWrappedCellLines(BTable& table)
         // from their widths: rows under a label of several rows fill most cells, and rows set
         // at one pitch are no lines of one cell.
         const float apart = anyFits ? 2 * gapAbove + 1.0f : gapAbove + 1.0f;
-        bool rowsApart = false;
-        for (size_t k = 0; k + 1 < rows.size() && !rowsApart; ++k)
-            rowsApart = (k + 1 < r || k > last) && gap(k) > apart &&
-                        (gapBelow > 1e29f || std::fabs(gap(k) - gapBelow) <= 1.0f);
-        if (!(gapAbove + 1.0f < gapBelow) || (last > r && !rowsApart) ||
+        bool rowsApart = false, atPitch = false;
+        for (size_t k = 0; k + 1 < rows.size(); ++k) {
+            // Gaps next to a row without text (a header's rule leaves one) tell nothing.
+            if (!(k + 1 < r || k > last) || rows[k]->IsBlank() || rows[k + 1]->IsBlank())
+                continue;
+            rowsApart = rowsApart ||
+                        (gap(k) > apart && (gapBelow > 1e29f || std::fabs(gap(k) - gapBelow) <= 1.0f));
+            atPitch = atPitch || std::fabs(gap(k) - gapAbove) <= 1.0f;
+        }
+        // Under the last row nothing shows the gap under a cell's lines: set at the gap the
+        // other rows keep, and with no wider one among them, it is one more row.
+        const bool lastAtPitch = gapBelow > 1e29f && atPitch && !rowsApart;
+        if (!(gapAbove + 1.0f < gapBelow) || (last > r && !rowsApart) || lastAtPitch ||
             (anyFits && !(allFew && rowsApart && 2 * gapAbove + 1.0f < gapBelow)))
             continue;
         BRow* upper = rows[r - 1];

@@ -392,6 +392,39 @@ TEST(PageAnalysisTest, CsvOfABorderlessTableWithCellsOfSeveralLines)
                                     "Granary,\"Office record\nlantern\",60.1\n");
 }
 
+// Two address blocks side by side over a borderless table, set off from its header by more
+// than the table's row pitch: the blocks are text, not the table's first rows.
+TEST(PageAnalysisTest, CsvLeavesOutBlocksSetOffAboveTheTable)
+{
+    TestPage test;
+    const char* const blocks[][2] = {{"Bill to:", "Invoice no.: 14966"},
+                                     {"Fairbairn Angle Works", "Date: 22 September 2024"},
+                                     {"54 Kings Parade", "Due date: 22 October 2024"},
+                                     {"Northam M22 4AP", "Order ref.: PO-6960"}};
+    float bottom = 700;
+    for (const auto& block : blocks) {
+        Words(test, block[0], 72, bottom);
+        Words(test, block[1], 400, bottom);
+        bottom -= 11;
+    }
+    const char* const table[][4] = {{"Item", "Description", "Qty", "Amount"},
+                                    {"CLA-606", "Vertex pigment", "13", "5,084.95"},
+                                    {"SPR-927", "Needle Airflow", "7", "2,598.75"},
+                                    {"CIT-764", "Fossil Ratio", "11", "2,810.72"},
+                                    {"RAT-789", "Wagon glacier", "21", "11,080.02"}};
+    bottom -= 23;
+    for (const auto& row : table) {
+        Words(test, row[0], 72, bottom);
+        Words(test, row[1], 150, bottom);
+        Words(test, row[2], 380, bottom);
+        Words(test, row[3], 480, bottom);
+        bottom -= 16;
+    }
+    EXPECT_EQ(CsvOfOnlyTable(test), "Item,Description,Qty,Amount\nCLA-606,Vertex pigment,13,\"5,084.95\"\n"
+                                    "SPR-927,Needle Airflow,7,\"2,598.75\"\nCIT-764,Fossil Ratio,11,\"2,810.72\"\n"
+                                    "RAT-789,Wagon glacier,21,\"11,080.02\"\n");
+}
+
 // Rows set at one pitch under a label of several rows are rows of their own, not lines of the
 // label's neighbour cell, even where the table ends under them.
 TEST(PageAnalysisTest, CsvOfABorderlessTableKeepsRowsSetAtOnePitch)
