@@ -3,7 +3,8 @@
 beside "pdftohtml -s -i -noframes" and "glprobe html" on the same files, in one run.
 
 usage: tools/html-browser-check.py [--tideconv EXE] [--glprobe EXE] [--corpus DIR] [--jobs N]
-                                   [--no-peers] [--keep DIR] [--debian DIR | --no-debian] [NAME...]
+                                   [--no-peers] [--keep DIR] [--cache DIR] [--no-corpus]
+                                   [--debian DIR ... | --no-debian] [NAME...]
 
 Every corpus PDF (or the NAMEs given) is converted by each program, and ours again under the
 options 0x20 and 0x30; without NAMEs the Debian set (--debian, each file once) is converted by
@@ -36,13 +37,27 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
   - boxes (ours, on the files of GEOMETRY): no text box's content overflows its box, and no two
     text boxes of a page overlap, by more than 2 px; nor is any text cut off by the page box
     or drawn over other text (the fitting holds in a real browser); pictures that load.
-Prints one line per file and measure with the three programs' figures and ours minus theirs,
+  - measures (ours, every file, each mode; reported and summed, not held): text runs left of or
+    above the document's edge; runs cut by a clipping ancestor; page boxes off the PDF page's size
+    by more than 2 % (the height may grow); text nodes set under 6 px where the PDF's is not, or
+    under 70 % of their PDF size (read from pdftotext -bbox's word heights); runs of different
+    text nodes drawn over each other (sharing more than 40 % of the lower one's height); scripts
+    whose letters in the DOM are under 99 % of "tideconv text"'s; and the PDF's line-end hyphens
+    (pdftotext -raw) left inside a word of the DOM text;
+  - pdftotext-f1/-ord (every program, every file): the DOM text's word F1 and order against
+    pdftotext's, beside pdftohtml, mutool and glprobe, with their means and the files where ours
+    is more than 0.01 below the best peer.
+--debian may be given several times (the Debian set and the wide set: each folder's PDFs, each
+once); --no-corpus leaves the corpus out; --cache keeps the peers' browser results for the next
+run (they do not change with our code).
+Prints one line per file and measure with the programs' figures and ours minus theirs,
 then every failed check of ours ("fail: ...") and a closing "N passed, N failed" line; exits 1
 when a check failed. Without chromium every browser measure is skipped, saying so.
 Run by hand on the whole corpus (a few minutes: one browser start per HTML); CTest runs it on a
 few files without the peers.
 """
 import argparse
+import collections
 import csv
 import glob
 import hashlib
@@ -95,7 +110,16 @@ GEOMETRY = {"text-multipage", "two-column", "table-ruled", "layout-statement", "
 TOLERANCE = 2.0
 # The RTF's cell_exact (tools/rtf-measure.py: 1.0 on every truth table) less 0.02.
 TABLE_MIN = 0.98
-TOOLS = ("ours", "pdftohtml", "glprobe")
+TOOLS = ("ours", "pdftohtml", "mutool", "glprobe")
+# The measures taken on every file and mode of ours (reported, and summed at the end).
+SMALL_PX = 6.0
+SMALL_SHARE = 0.7
+# pdftotext -bbox's word height over the font size it was set in: taken high, so that a PDF size
+# read from it is low and a run is called too small only when it plainly is.
+WORD_HEIGHT_PER_SIZE = 1.3
+PAGE_SIZE_SHARE = 0.02
+# Two runs are drawn over each other when they share more than this part of the lower one's height.
+OVERPRINT_SHARE = 0.4
 
 # Appended to a copy of each HTML. Runs after the page's own onload (which builds the dynamic
 # tables) and writes its findings into the DOM as a JSON script element.
@@ -164,6 +188,9 @@ window.addEventListener("load", function () {
     return clips;
   }
   out.clip = {runs: 0, cut: 0, worst: []};
+  // Every text node's font size and its runs' reach left of and above the document's edge.
+  out.fonts = [];
+  out.edge = {runs: 0, worst: []};
   var all = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), text;
   while ((text = all.nextNode())) {
     var parent = text.parentElement;
@@ -171,10 +198,16 @@ window.addEventListener("load", function () {
     var clips = clipsOf(parent), whole = document.createRange();
     whole.selectNodeContents(text);
     var pieces = whole.getClientRects();
+    out.fonts.push([px(style(parent).fontSize), text.data.replace(/\s+/g, " ").trim().substr(0, 60)]);
     for (var q = 0; q < pieces.length; ++q) {
       if (!pieces[q].width || !pieces[q].height) continue;
       var x = rect(pieces[q]), worst = 0, by = "";
       ++out.clip.runs;
+      if (x[0] < -2 || x[1] < -2) {
+        ++out.edge.runs;
+        if (out.edge.worst.length < 10)
+          out.edge.worst.push([Math.min(x[0], x[1]), text.data.replace(/\s+/g, " ").substr(0, 40)]);
+      }
       for (var c = 0; c < clips.length; ++c) {
         var b = clips[c].box, over = 0;
         if (clips[c].x) over = Math.max(over, b[0] - x[0], x[2] - b[2]);
@@ -424,11 +457,12 @@ def page_sizes(pdf, password):
     return out
 
 
-def debian_files(folder):
-    """The Debian set's PDFs under FOLDER, each once (the packages ship some twice), named
-    "debian-" and their file name."""
+def debian_files(folders):
+    """The PDFs under FOLDERS, each once (the packages ship some twice), named "debian-" and
+    their file name."""
     found, seen = [], set()
-    for path in sorted(glob.glob(os.path.join(folder, "**", "*.pdf"), recursive=True)):
+    paths = [p for folder in folders for p in sorted(glob.glob(os.path.join(folder, "**", "*.pdf"), recursive=True))]
+    for path in paths:
         with open(path, "rb") as f:
             digest = hashlib.sha1(f.read()).hexdigest()
         if digest in seen:
@@ -542,6 +576,144 @@ def geometry_faults(measured, sizes, check_boxes, turned, grown):
     return faults
 
 
+def pdf_words(pdf, password):
+    """The PDF's text by pdftotext (its reading order), and each word's smallest height on the
+    page in CSS pixels (pdftotext -bbox)."""
+    pw = ["-upw", password] if password else []
+    text = subprocess.run(["pdftotext"] + pw + [pdf, "-"], capture_output=True, check=False).stdout.decode(
+        "utf-8", errors="replace")
+    bbox = subprocess.run(["pdftotext", "-bbox"] + pw + [pdf, "-"], capture_output=True, check=False).stdout.decode(
+        "utf-8", errors="replace")
+    # Its text joins the words it breaks at a line end; the raw text keeps the PDF's lines.
+    raw = subprocess.run(["pdftotext", "-raw"] + pw + [pdf, "-"], capture_output=True, check=False).stdout.decode(
+        "utf-8", errors="replace")
+    heights = {}
+    for _, y0, _, y1, word in re.findall(
+            r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>', bbox):
+        h = (float(y1) - float(y0)) * 96 / 72
+        word = html.unescape(word)
+        if h > 0 and (word not in heights or h < heights[word]):
+            heights[word] = h
+    return text, heights, raw
+
+
+def hyphen_pairs(pdf_text):
+    """The words the PDF breaks at a line end with a hyphen: (first half with its hyphen, second
+    half), from pdftotext -raw's lines."""
+    pairs = []
+    # pdftotext may part every line from the next by an empty one.
+    lines = [l.split() for l in pdf_text.split("\n") if l.strip()]
+    for a, b in zip(lines, lines[1:]):
+        if a and b and len(a[-1]) > 2 and a[-1].endswith("-") and a[-1][-2].isalpha() and b[0][:1].isalpha():
+            pairs.append((a[-1], b[0]))
+    return pairs
+
+
+def hyphens_left_inside(pairs, text):
+    """How many of the PDF's line-end hyphens stand inside a word of TEXT: the halves joined
+    with the hyphen kept, where the line break is gone."""
+    words = collections.Counter(text.split())
+    return sum(min(1, words.get(a + b, 0)) for a, b in set(pairs))
+
+
+def script_letters(text):
+    """Letters per script (the first word of each letter's Unicode name: LATIN, DEVANAGARI...)."""
+    import unicodedata
+    counts = {}
+    for c in text:
+        if unicodedata.category(c).startswith("L"):
+            key = unicodedata.name(c, "UNNAMED").split()[0]
+            counts[key] = counts.get(key, 0) + 1
+    return counts
+
+
+def small_runs(fonts, heights):
+    """Text nodes set under SMALL_PX (where the PDF's is not) or under SMALL_SHARE of the PDF's
+    size, the PDF's size read from the words' heights on the page; returns (count, letters,
+    examples)."""
+    count, letters, examples = 0, 0, []
+    for size, text in fonts:
+        found = sorted(heights[w] for w in text.split() if w in heights)
+        pdf = found[len(found) // 2] / WORD_HEIGHT_PER_SIZE if found else None
+        if pdf is None:
+            bad = size < 2
+        else:
+            bad = size < SMALL_SHARE * pdf - 0.5 or (size < SMALL_PX and pdf >= SMALL_PX)
+        if bad:
+            count += 1
+            letters += sum(1 for c in text if c.isalpha())
+            if len(examples) < 5:
+                examples.append("%r at %.1f px%s" % (text[:30], size, "" if pdf is None else " (PDF %.1f)" % pdf))
+    return count, letters, examples
+
+
+def overlapping_runs(pages):
+    """Runs of different text nodes of one page that the browser draws over each other."""
+    count, examples = 0, []
+    for page in pages:
+        runs = sorted(page.get("runs", []), key=lambda run: run[1][1])
+        for i in range(len(runs)):
+            for j in range(i + 1, len(runs)):
+                if runs[j][1][1] >= runs[i][1][3] - TOLERANCE:
+                    break
+                if runs[i][0] == runs[j][0]:
+                    continue
+                w, h = overlap(runs[i][1], runs[j][1])
+                # A font's glyph box is taller than its line: neighbour lines' boxes meet by a
+                # few pixels where the PDF sets them closely too.
+                least = min(runs[i][1][3] - runs[i][1][1], runs[j][1][3] - runs[j][1][1])
+                if w > TOLERANCE and h > max(TOLERANCE, OVERPRINT_SHARE * least):
+                    count += 1
+                    if len(examples) < 5:
+                        examples.append("%s %r/%r" % (page["id"], runs[i][2], runs[j][2]))
+    return count, examples
+
+
+def pages_off(pages, sizes):
+    """Page DIVs whose margin box is not the PDF page's size within PAGE_SIZE_SHARE (its
+    height may grow), upright or turned."""
+    off = []
+    if sizes is None:
+        return off
+    for n, page in enumerate(pages[:len(sizes)]):
+        l, t, r, b = page["box"]
+        ml, mt, mr, mb = page["margin"]
+        width, height = r - l + ml + mr, b - t + mt + mb
+        w, h = sizes[n]
+        if not any(abs(width - a) <= PAGE_SIZE_SHARE * a and height >= b * (1 - PAGE_SIZE_SHARE)
+                   for a, b in ((w, h), (h, w))):
+            off.append("%s %gx%g for %dx%d" % (page["id"], width, height, w, h))
+    return off
+
+
+def order_score(truth_words, cand_words, piece=500):
+    """textscore's order ratio; a long text is matched piece by piece (each piece of the truth
+    against the candidate from where the last one's match ended), which a whole manual needs to
+    end in seconds rather than hours."""
+    import difflib
+    t, c = truth_words, cand_words
+    if max(len(t), len(c)) <= 2000:
+        return difflib.SequenceMatcher(None, t, c, autojunk=False).ratio()
+    matched, j = 0, 0
+    for i in range(0, len(t), piece):
+        a, b = t[i:i + piece], c[j:j + piece * 3 // 2]
+        blocks = [x for x in difflib.SequenceMatcher(None, a, b, autojunk=False).get_matching_blocks() if x.size]
+        matched += sum(x.size for x in blocks)
+        j += blocks[-1].b + blocks[-1].size if blocks else len(a)
+    return 2.0 * matched / (len(t) + len(c))
+
+
+def text_scores(textscore, truth, cand):
+    t, c = textscore.words(truth), textscore.words(cand)
+    import collections
+    ct, cc = collections.Counter(t), collections.Counter(c)
+    common = sum((ct & cc).values())
+    p = common / len(c) if c else 0.0
+    r = common / len(t) if t else 0.0
+    f1 = 2 * p * r / (p + r) if p + r else 0.0
+    return f1, order_score(t, c)
+
+
 def fixture_pdf():
     """One page: markup characters in text and in a field value, a link whose URI holds a space
     and UTF-8 text, a filled box that becomes a picture, and a small table holding "</script>"."""
@@ -622,6 +794,8 @@ def convert(tool, exe, pdf, out, password, options=None):
             args += ["--password", password]
     elif tool == "pdftohtml":
         args = [exe, "-s", "-i", "-noframes", "-q"] + (["-upw", password] if password else []) + [pdf, out]
+    elif tool == "mutool":
+        args = [exe, "convert", "-F", "html", "-o", out] + (["-p", password] if password else []) + [pdf]
     else:
         args = [exe, "html", pdf, out]
     try:
@@ -648,9 +822,11 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--no-peers", action="store_true", help="ours only")
     ap.add_argument("--keep", help="write the HTML and DOMs here and keep them")
-    ap.add_argument("--debian", default=os.path.join(os.environ.get("TIDE_DEBIAN_CORPUS_DIR", os.path.expanduser(
-        "~/.cache/pdf-corpus-debian")), "pdf"), help="the Debian set, held to the clipping check (whole runs only)")
+    ap.add_argument("--debian", action="append", help="a folder of real-world PDFs (the Debian set by default), "
+                    "held to the clipping check and measured (whole runs only); given several times, all of them")
+    ap.add_argument("--cache", help="keep the peers' browser results here and reuse them on the next run")
     ap.add_argument("--no-debian", action="store_true", help="the corpus only")
+    ap.add_argument("--no-corpus", action="store_true", help="the folders of --debian only")
     ap.add_argument("names", nargs="*")
     opts = ap.parse_args()
     corpus = opts.corpus
@@ -667,13 +843,19 @@ def main():
     if not opts.no_peers:
         if shutil.which("pdftohtml"):
             exes["pdftohtml"] = shutil.which("pdftohtml")
+        if shutil.which("mutool"):
+            exes["mutool"] = shutil.which("mutool")
         if os.access(opts.glprobe, os.X_OK):
             exes["glprobe"] = opts.glprobe
     textscore = load(os.path.join(corpus, "tools", "textscore.py"), "textscore")
     tablescore = os.path.join(corpus, "tools", "tablescore.py")
     names = opts.names or sorted(os.path.basename(p)[:-4] for p in glob.glob(os.path.join(corpus, "pdf", "*.pdf")))
+    if opts.no_corpus and not opts.names:
+        names = []
     pdfs = {name: os.path.join(corpus, "pdf", name + ".pdf") for name in names}
-    debian = [] if opts.names or opts.no_debian else debian_files(opts.debian)
+    folders = opts.debian or [os.path.join(os.environ.get("TIDE_DEBIAN_CORPUS_DIR", os.path.expanduser(
+        "~/.cache/pdf-corpus-debian")), "pdf")]
+    debian = [] if opts.names or opts.no_debian else debian_files(folders)
     for name, path in debian:
         pdfs[name] = path
 
@@ -694,26 +876,56 @@ def main():
             for variant, options in CLIP_VARIANTS:
                 runs[(name, variant)] = ("ours", options)
         for name, _ in debian:
-            runs[(name, "ours")] = ("ours", None)
+            for tool in exes:
+                runs[(name, tool)] = (tool, None)
             for variant, options in CLIP_VARIANTS:
                 runs[(name, variant)] = ("ours", options)
+        # The text export of ours, for the letters per script.
+        for name in pdfs:
+            runs[(name, "text")] = ("text", None)
 
         def one(key):
             name, variant = key
             tool, options = runs[key]
             pdf = pdfs[name]
+            if tool == "text":
+                out = os.path.join(work, "text", name + ".txt")
+                os.makedirs(os.path.dirname(out), exist_ok=True)
+                args = [opts.tideconv, "text", pdf, out] + (["--password", PASSWORDS[name]] if name in PASSWORDS else [])
+                try:
+                    subprocess.run(args, capture_output=True, timeout=600, check=False)
+                except subprocess.TimeoutExpired:
+                    return key, ""
+                if not os.path.exists(out):
+                    return key, ""
+                with open(out, encoding="utf-8", errors="replace") as f:
+                    return key, f.read()
+            cached = None
+            if opts.cache and tool != "ours":
+                digest = hashlib.sha1(open(pdf, "rb").read()).hexdigest()[:16]
+                cached = os.path.join(opts.cache, tool, digest + ".json")
+                if os.path.exists(cached):
+                    with open(cached, encoding="utf-8") as f:
+                        got = json.load(f)
+                    return key, tuple(got) if isinstance(got, list) else got
             out = os.path.join(work, variant, name, name + ".html")
             failed = convert(tool, exes[tool], pdf, out, PASSWORDS.get(name), options)
             if failed:
                 if tool == "ours" and not opens(exes[tool], pdf, out[:-len(".html")] + ".txt", PASSWORDS.get(name)):
                     return key, (failed, "refused")
                 return key, failed
-            return key, browse(chromium, out, os.path.join(work, variant, name))
+            got = browse(chromium, out, os.path.join(work, variant, name))
+            if cached and not isinstance(got, str):
+                os.makedirs(os.path.dirname(cached), exist_ok=True)
+                with open(cached, "w", encoding="utf-8") as f:
+                    json.dump(list(got), f)
+            return key, got
 
         with ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
             results = dict(pool.map(one, runs))
 
         passed, failures = 0, []
+        totals, missing, f1s = {}, {}, {}
 
         def check(ok, what):
             nonlocal passed
@@ -857,6 +1069,52 @@ def main():
                                                                for over, by, t in clip["worst"][:5])))
             if clipped:
                 print("%-24s %-12s %s" % (name, "clip", ", ".join(clipped)))
+            # The measures of every mode of ours, and the DOM text of every program against
+            # pdftotext's.
+            pdf_text, heights, raw_text = pdf_words(pdfs[name], PASSWORDS.get(name))
+            sizes = page_sizes(pdfs[name], PASSWORDS.get(name))
+            export = results.get((name, "text")) or ""
+            export_letters = script_letters(export)
+            pairs = hyphen_pairs(raw_text)
+            for variant in ["ours"] + [v for v, _ in CLIP_VARIANTS]:
+                if not doms.get(variant):
+                    continue
+                dom, measured = doms[variant]
+                text = dom_text(textscore, dom, work, name + "-m-" + variant)
+                letters = script_letters(text)
+                short = ["%s %d/%d" % (k, letters.get(k, 0), n) for k, n in sorted(export_letters.items())
+                         if letters.get(k, 0) < 0.99 * n]
+                # Plain HTML writes no sizes: the reader's browser chooses them.
+                small = small_runs(measured.get("fonts", []), heights) if variant != "ours-0x30" else (0, 0, [])
+                overlaps = overlapping_runs(measured["pages"])
+                off = pages_off(measured["pages"], sizes) if measured["pages"] else []
+                row = {"edge": measured.get("edge", {}).get("runs", 0), "cut": measured["clip"]["cut"],
+                       "hyphens-inside": hyphens_left_inside(pairs, text),
+                       "pages-off": len(off), "small": small[0], "small-letters": small[1],
+                       "overlaps": overlaps[0], "scripts-short": len(short)}
+                for key, value in row.items():
+                    totals.setdefault(variant, {}).setdefault(key, 0)
+                    totals[variant][key] += value
+                    if value:
+                        missing.setdefault((variant, key), []).append(name)
+                print("%-24s %-12s %s edge %d cut %d pages-off %d small %d (%d letters) overlaps %d scripts-short %d "
+                      "hyphens-inside %d%s"
+                      % (name, "measures", variant, row["edge"], row["cut"], row["pages-off"], row["small"],
+                         row["small-letters"], row["overlaps"], row["scripts-short"], row["hyphens-inside"],
+                         "".join("; " + e for e in (short[:3] + small[2][:2] + overlaps[1][:2] + off[:2]
+                                                    + ["left/above by %.0f: %r" % tuple(w) for w in
+                                                       measured.get("edge", {}).get("worst", [])[:2]]))))
+                scores = text_scores(textscore, pdf_text, text)
+                f1s.setdefault(variant, {})[name] = scores
+            for tool in TOOLS[1:]:
+                if doms.get(tool):
+                    text = dom_text(textscore, doms[tool][0], work, name + "-m-" + tool)
+                    f1s.setdefault(tool, {})[name] = text_scores(textscore, pdf_text, text)
+                    inside = hyphens_left_inside(pairs, text)
+                    totals.setdefault(tool, {}).setdefault("hyphens-inside", 0)
+                    totals[tool]["hyphens-inside"] += inside
+            line(name, "pdftotext-f1", {t: f1s[t][name][0] for t in TOOLS if name in f1s.get(t, {})})
+            line(name, "pdftotext-ord", {t: f1s[t][name][1] for t in TOOLS if name in f1s.get(t, {})})
             if name in MARKER_GAPS and doms.get("ours"):
                 want = pdf_marker_gaps(pdfs[name])
                 pairs = marker_gap_pairs(want, doms["ours"][1]["markers"])
@@ -874,6 +1132,22 @@ def main():
         print("%-24s %-12s ours %s" % ("fixture", "browser", "; ".join(faults) if faults else "ok"))
         check(not faults, "fixture: " + "; ".join(faults))
 
+        for variant, row in totals.items():
+            print("total %-10s %s" % (variant, " ".join("%s %d" % kv for kv in row.items())))
+        for (variant, key), names in sorted(missing.items()):
+            print("misses %-10s %-14s %d files: %s" % (variant, key, len(names), " ".join(names[:40])))
+        peers = [t for t in TOOLS[1:] if t in f1s]
+        for tool in ["ours"] + [v for v, _ in CLIP_VARIANTS] + peers:
+            if f1s.get(tool):
+                got = list(f1s[tool].values())
+                print("mean vs pdftotext %-10s %d files f1 %.4f order %.4f" % (
+                    tool, len(got), sum(g[0] for g in got) / len(got), sum(g[1] for g in got) / len(got)))
+        if peers and f1s.get("ours"):
+            near = [n for n in f1s["ours"] if all(n in f1s[t] for t in peers)]
+            close = [n for n in near if f1s["ours"][n][0] >= max(f1s[t][n][0] for t in peers) - 0.01
+                     and f1s["ours"][n][1] >= max(f1s[t][n][1] for t in peers) - 0.01]
+            print("ours within 0.01 of the best peer (f1 and order): %d of %d files; not: %s"
+                  % (len(close), len(near), " ".join(n for n in near if n not in close)[:2000]))
         for what in failures:
             print("fail: " + what)
         print("%d passed, %d failed" % (passed, len(failures)))

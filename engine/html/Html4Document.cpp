@@ -87,6 +87,8 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
     }
     ConversionSettings loading;
     loading.buildFormFields = true;
+    // Glyphs that all advance alike are set monospaced, in HTML as in RTF.
+    loading.evenWidthsFixedPitch = true;
     loading.jpegQuality = settings.jpegQuality;
     if (flags & kHtml4OptionMarkedContent)
         loading.flags |= kConvMarkedContent;

@@ -345,6 +345,50 @@ void SettleMarkerDecorations(CEDOCPhrase* marker, const Owned<CPXPhraseBase>& li
     marker->font = font;
 }
 
+bool IsBlankText(const CEDOCString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text.GetAt(i) != u' ')
+            return false;
+    return true;
+}
+
+// Whether the line of `objects` from `lineStart` ends short of `textRight` (the right edge of
+// the text's widest line) by more than a blank and the first word of the line after it, which
+// starts with `next`.
+bool BreaksShort(const std::vector<CEDOCObject*>& objects, size_t lineStart, const CEDOCObject* next, float textRight)
+{
+    if (!next || lineStart >= objects.size())
+        return false;
+    float right = 0;
+    const CEDOCPhrase* lastText = nullptr;
+    for (size_t i = lineStart; i < objects.size(); ++i) {
+        const CEDOCPhrase* phrase = AsPhrase(objects[i]);
+        // The blanks put in here are copies that keep the box of the run they were made from.
+        if (phrase && IsTextPhrase(phrase) && IsBlankText(phrase->text))
+            continue;
+        right = std::max(right, AsConstruct(objects[i])->right);
+        if (phrase && IsTextPhrase(phrase))
+            lastText = phrase;
+    }
+    const CEDOCConstruct* after = AsConstruct(next);
+    float word = after->right - after->left;
+    float blank = lastText ? lastText->size / 4 : 0;
+    if (const CEDOCPhrase* phrase = AsPhrase(next); phrase && IsTextPhrase(phrase)) {
+        const CEDOCString& text = phrase->text;
+        int n = 0;
+        while (n < text.GetLength() && text.GetAt(n) == u' ')
+            ++n;
+        while (n < text.GetLength() && text.GetAt(n) != u' ')
+            ++n;
+        if (text.GetLength() > 0)
+            word *= static_cast<float>(n) / static_cast<float>(text.GetLength());
+        blank = std::max(blank, phrase->size / 4);
+    }
+    constexpr float kSlack = 1; // points
+    return right + blank + word + kSlack < textRight;
+}
+
 bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPhraseBase>& target, LineRequest& request)
 {
     CPXRect limits = request.rect;
@@ -378,6 +422,16 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     int subLines = 1;
     CEDOCRect firstBox, laterBox;
     bool firstEmpty = true, laterEmpty = true;
+    // A line that ends where the next line's first word would still have fit keeps its break
+    // (code, verse, a heading over its text): the browser reflows only what the page filled.
+    float textRight = 0;
+    bool anyBreak = false;
+    for (ListPosition p = sources.GetHeadPosition(); p;)
+        if (const CEDOCObject* object = sources.GetNextValue(p))
+            textRight = std::max(textRight, AsConstruct(object)->right);
+        else
+            anyBreak = true;
+    std::unordered_set<const CEDOCObject*> keptBreaks;
     for (ListPosition p = sources.GetHeadPosition(); p;) {
         CEDOCObject* object = sources.GetNextValue(p);
         if (!object) {
@@ -386,11 +440,12 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                 continue;
             }
             ++subLines;
+            const bool keepBreak = anyBreak && BreaksShort(objects, lineStart, p ? sources.GetAt(p) : nullptr, textRight);
             // A word broken at the line end joins as the text writer joins it: the hyphen goes
             // when the word list knows the whole word, and stays without a space after a letter.
             CEDOCPhrase* last = AsPhrase(objects.back());
             const CEDOCPhrase* next = p ? AsPhrase(sources.GetAt(p)) : nullptr;
-            if (last && next && IsTextPhrase(last) && IsTextPhrase(next) && !last->text.IsEmpty()) {
+            if (!keepBreak && last && next && IsTextPhrase(last) && IsTextPhrase(next) && !last->text.IsEmpty()) {
                 // The hyphen is often a run of its own: the line's text ends the word.
                 std::u16string end;
                 for (size_t i = lineStart; i < objects.size(); ++i)
@@ -418,11 +473,13 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
             if (model) {
                 blanks.emplace_back(PhraseCopy(*model, u" "));
                 objects.push_back(blanks.back().get());
+                if (keepBreak)
+                    keptBreaks.insert(blanks.back().get());
             }
             continue;
         }
         if (CEDOCPhrase* phrase = AsPhrase(object)) {
-            ReplaceUnshowableCharacters(*phrase, &showing);
+            ReplaceUnshowableCharacters(*phrase, &showing, context.page);
             if (phrase->text.IsEmpty())
                 continue;
             // A line may be built twice; its phrases are put in reading order once.
@@ -468,6 +525,8 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
         std::unique_ptr<CPXPhraseBase> made = ModelObject(context, object, limits);
         if (!made)
             continue;
+        if (keptBreaks.count(object))
+            made->tags |= CPXPhraseBase::kLineBreakAfter;
         if (made->kind == CPXPhraseBase::kText) {
             auto* phrase = static_cast<CPXPhrase*>(made.get());
             for (auto& blank : blanks)
@@ -503,6 +562,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     }
     if (!box.IsEmpty()) {
         const int height = box.Height();
+        const int boxTop = box.top;
         if (box.top > limits.top) {
             box.top = limits.top;
             box.bottom = box.top - height;
@@ -510,6 +570,12 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
         if (box.bottom < limits.bottom) {
             box.bottom = limits.bottom;
             box.top = box.bottom + height;
+        }
+        // A line pushed down by the text above it takes its marker along: left where it was,
+        // the marker would lie outside the line's limits and be lost.
+        if (CPXPhrase* marker = request.modelMarker; marker && marker->source && !request.rotated && box.top < boxTop) {
+            marker->top -= boxTop - box.top;
+            marker->bottom -= boxTop - box.top;
         }
         box.top = std::min(box.top, limits.top);
     }

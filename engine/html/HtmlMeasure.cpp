@@ -4,7 +4,11 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCHyperlink.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/text/CodeUnitClasses.h"
+#include "platform/fonts/FaceCoverage.h"
 #include "platform/text/CodePages.h"
+#include "platform/text/TextCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +48,8 @@ CEDOCLOGFONT CEDOCLOGFONT::Make(const CEDOCPhrase& phrase, int pixelSize)
     }
     const bool fixed = (flags & CEDOCFont::kFixedPitch) != 0;
     font.pitchAndFamily = fixed ? kFixedPitch : kVariablePitch;
-    if (source.kind != CEDOCFont::kType0 || codePage == 932) {
-        if (flags & CEDOCFont::kSymbolic)
+    if (source.kind != CEDOCFont::kType0 || codePage == 932 || (flags & CEDOCFont::kTextFace)) {
+        if ((flags & CEDOCFont::kSymbolic) && !(flags & CEDOCFont::kTextFace))
             font.pitchAndFamily |= kDecorative;
         else if (flags & CEDOCFont::kSerif)
             font.pitchAndFamily |= fixed ? kModern : kRoman;
@@ -116,35 +120,103 @@ int PageTextHeight(const CEDOCPhrase& phrase, int pixelSize)
     return std::max(1, static_cast<int>(std::lround(em * pixelSize)));
 }
 
-void ReplaceUnshowableCharacters(CEDOCPhrase& phrase, ShowingFont* kept)
+namespace {
+
+std::u32string CodePoints(const CEDOCString& text)
+{
+    std::u32string out;
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
+        const char32_t c = text.GetAt(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text.GetAt(i + 1) >= 0xDC00 && text.GetAt(i + 1) < 0xE000) {
+            out += 0x10000 + ((c - 0xD800) << 10) + (text.GetAt(i + 1) - 0xDC00);
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The phrase's font in `face`, one copy per font and face.
+CEDOCFont* FaceCopy(const CEDOCFont& font, const std::string& face, CEDOCPage& page, ShowingFont* kept)
+{
+    if (kept)
+        for (const auto& [source, name, copy] : kept->faceCopies)
+            if (source == &font && name == face)
+                return copy;
+    auto* copy = new CEDOCFont(font);
+    copy->faceName = CEDOCString(platform::Utf8ToUtf16(face).c_str());
+    page.fonts.AddTail(copy);
+    if (kept)
+        kept->faceCopies.emplace_back(&font, face, copy);
+    return copy;
+}
+
+} // namespace
+
+void ReplaceUnshowableCharacters(CEDOCPhrase& phrase, ShowingFont* kept, CEDOCPage* page)
 {
     const int pixelSize = PhrasePixelSize(phrase);
+    const std::u32string characters = CodePoints(phrase.text);
+    if (page && phrase.font) {
+        const std::string face =
+            platform::CoveringFace(CAdjustPhrase::CEDOCLOGFONT::Make(phrase, pixelSize).Request(), characters);
+        if (!face.empty())
+            phrase.font = FaceCopy(*phrase.font, face, *page, kept);
+    }
     std::shared_ptr<const platform::LogicalFont> font;
     if (kept && kept->made && kept->source == phrase.font && kept->pixelSize == pixelSize) {
         font = kept->font;
     } else {
         font = platform::CreateLogicalFont(CAdjustPhrase::CEDOCLOGFONT::Make(phrase, pixelSize).Request());
-        if (kept)
-            *kept = {phrase.font, pixelSize, true, font};
+        if (kept) {
+            kept->source = phrase.font;
+            kept->pixelSize = pixelSize;
+            kept->made = true;
+            kept->font = font;
+        }
     }
     const bool symbol = font && font->IsSymbol();
-    const int length = phrase.text.GetLength();
-    for (int i = 0; i < length; ++i) {
-        const char16_t c = phrase.text.GetAt(i);
-        bool shown = false;
-        if (c != 0xFFFF && font && !font->CoveredRanges().empty()) {
-            // Surrogate halves are kept: a pair stands for a character the ranges may hold.
-            shown = (c >= 0xD800 && c <= 0xDFFF) || font->Covers(c);
-            if (!shown && symbol) {
+    std::u16string written;
+    written.reserve(static_cast<size_t>(phrase.text.GetLength()));
+    bool changed = false;
+    for (const char32_t c : characters) {
+        bool covered = false;
+        if (platform::IsWrittenCharacter(c) && font) {
+            covered = font->Covers(c);
+            if (!covered && symbol && c < 0x10000) {
+                const char16_t unit = static_cast<char16_t>(c);
                 bool usedDefault = false;
-                const std::string byte = platform::Utf16ToCodePage(1252, std::u16string_view(&c, 1), &usedDefault);
-                shown = byte.size() == 1 && !usedDefault &&
-                        font->Covers(0xF000 + static_cast<unsigned char>(byte[0]));
+                const std::string byte = platform::Utf16ToCodePage(1252, std::u16string_view(&unit, 1), &usedDefault);
+                covered = byte.size() == 1 && !usedDefault && font->Covers(0xF000 + static_cast<unsigned char>(byte[0]));
             }
         }
-        if (!shown)
-            phrase.text.SetAt(i, u' ');
+        switch (platform::HowToWrite(c, covered)) {
+        case platform::CharacterWriting::kItself:
+            if (c >= 0x10000) {
+                written += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                written += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                written += static_cast<char16_t>(c);
+            }
+            break;
+        case platform::CharacterWriting::kLetters:
+            if (const char16_t* letters = LatinLigatureLetters(c)) {
+                written += letters;
+                changed = true;
+            } else {
+                written += static_cast<char16_t>(c);
+            }
+            break;
+        case platform::CharacterWriting::kBlank:
+            written += u' ';
+            changed = true;
+            break;
+        }
     }
+    if (changed)
+        phrase.text = CEDOCString(written.data(), static_cast<int>(written.size()));
     phrase.text.TrimLeft();
     phrase.text.TrimRight();
 }

@@ -9,8 +9,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 class CEDOCFont;
+class CEDOCPage;
 class CEDOCHyperlink;
 class CEDOCPhrase;
 
@@ -57,18 +60,23 @@ int PhrasePixelSize(const CEDOCPhrase& phrase);
 int PageTextHeight(const CEDOCPhrase& phrase, int pixelSize);
 
 // The font the last phrase's characters were looked up in, for the next phrase of the same
-// font and size; it holds while the fonts it was made for stay unchanged.
+// font and size; it holds while the fonts it was made for stay unchanged. It also keeps the
+// copies of fonts that took another face, by font and face.
 struct ShowingFont {
     const CEDOCFont* source = nullptr;
     int pixelSize = 0;
     bool made = false;
     std::shared_ptr<const platform::LogicalFont> font;
+    std::vector<std::tuple<const CEDOCFont*, std::string, CEDOCFont*>> faceCopies;
 };
 
-// Characters the phrase's font cannot show become blanks, and blanks at both ends go. U+FFFF is
-// never shown. A character is looked up as itself (and, in a symbol font, also at U+F000 plus
-// its code-page byte).
-void ReplaceUnshowableCharacters(CEDOCPhrase& phrase, ShowingFont* kept = nullptr);
+// Writes the phrase's characters as both writers write what a face may lack
+// (platform::HowToWrite): what is no text becomes a blank, a Latin ligature the face lacks its
+// letters, every other character stays for the browser's fonts; blanks at both ends go. In a
+// symbol font a character is also looked up at U+F000 plus its code-page byte. With a page,
+// a phrase that another face shows more of (platform::CoveringFace) first takes a copy of its
+// font in that face, owned by the page's font list.
+void ReplaceUnshowableCharacters(CEDOCPhrase& phrase, ShowingFont* kept = nullptr, CEDOCPage* page = nullptr);
 
 // The link the page's links gave the phrase, or none.
 const CEDOCHyperlink* PhraseLink(const CEDOCPhrase& phrase);

@@ -71,6 +71,71 @@ std::u16string ParagraphTag(const KeywordConfig* keywords, const CEDOCObList& ob
     return keywords ? keywords->FindParagraphTag(objects) : std::u16string();
 }
 
+// The bottom of the limits of an element whose limits start at `top` and end at the next
+// element's top: at least the element's own height below `top`. An element above it that grew
+// pushes it down, rather than squeezing it into what is left before the next one.
+int KeepOwnHeight(int top, int bottom, float ownTop, float ownBottom)
+{
+    return std::min(bottom, top - (ToPixels(ownTop) - ToPixels(ownBottom)));
+}
+
+int KeepOwnHeight(int top, int bottom, const CEDOCConstruct& own)
+{
+    return KeepOwnHeight(top, bottom, own.top, own.bottom);
+}
+
+int KeepOwnHeight(int top, int bottom, const BLineBase& own)
+{
+    return KeepOwnHeight(top, bottom, own.GetTop(), own.GetBottom());
+}
+
+// A marker set apart from its text by room alone ("3.2" before a heading's title) needs a
+// blank of its own; one that ends in a blank, or text that begins with one, has it.
+bool NeedsBlankAfterMarker(const CPXLine& line)
+{
+    if (!line.marker.source || line.phrases.empty() || line.phrases.front()->kind != CPXPhraseBase::kText)
+        return false;
+    const CEDOCString& marker = line.marker.source->text;
+    const CEDOCString& text = static_cast<const CPXPhrase&>(*line.phrases.front()).source->text;
+    if (marker.IsEmpty() || text.IsEmpty() || marker.GetAt(marker.GetLength() - 1) == u' ' || text.GetAt(0) == u' ')
+        return false;
+    return line.phrases.front()->left > line.marker.right;
+}
+
+// Lines that each begin with a number, every bare number one more than the bare one before it:
+// a column of line numbers beside code or verse, which is no list (its numbers would leave the
+// text). A few other markers among them are the headings the numbering runs through.
+bool IsLineNumberColumn(const std::vector<const BHybridLine*>& lines)
+{
+    constexpr int kFewest = 3;
+    int bare = 0, other = 0;
+    long long previous = -1;
+    for (const BHybridLine* line : lines) {
+        if (!line->markerPhrase)
+            return false;
+        const CEDOCString& marker = line->markerPhrase->text;
+        long long number = 0;
+        int digits = 0;
+        bool digitsOnly = true;
+        for (int i = 0; i < marker.GetLength() && digitsOnly; ++i) {
+            const char16_t c = marker.GetAt(i);
+            if (c == u' ')
+                continue;
+            digitsOnly = c >= u'0' && c <= u'9' && ++digits <= 9;
+            number = number * 10 + (c - u'0');
+        }
+        if (!digitsOnly || digits == 0) {
+            ++other;
+            continue;
+        }
+        if (previous >= 0 && number != previous + 1)
+            return false;
+        previous = number;
+        ++bare;
+    }
+    return bare >= kFewest && other * 4 <= bare;
+}
+
 // `carried`: a line of the item the list goes on from, written before its first item.
 void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zoneBottom, int nextTop, BuildState& state,
                    const BHybridLine* carried)
@@ -101,7 +166,7 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
     }
     std::unique_ptr<CPXZoneBlock> zone;
     CPXSimpleListBlock* current = nullptr;
-    if (semantic && !lines.empty()) {
+    if (semantic && !lines.empty() && !IsLineNumberColumn(lines)) {
         auto root = std::make_unique<CPXSimpleListBlock>(-1, nullptr);
         auto first = std::make_unique<CPXSimpleListBlock>(0, root.get());
         current = first.get();
@@ -122,7 +187,8 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
             line->marker.SetRect(ToPixelRect(*source.markerPhrase));
         }
         LineRequest request;
-        request.rect = {limits.left, limits.right, top, i + 1 < lines.size() ? ToPixels(lines[i + 1]->top) : nextTop};
+        request.rect = {limits.left, limits.right, top,
+                        KeepOwnHeight(top, i + 1 < lines.size() ? ToPixels(lines[i + 1]->top) : nextTop, source)};
         request.indentOut = &line->firstLineIndent;
         request.marker = source.markerPhrase;
         request.alignment = source.alignmentCode;
@@ -139,6 +205,7 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
         line->SetRect(request.rect);
         if (line->IsEmpty())
             continue;
+        line->blankAfterMarker = NeedsBlankAfterMarker(*line);
         top = line->bottom;
         if (!tags[i].empty())
             line->elementName = tags[i];
@@ -184,7 +251,7 @@ void BuildParagraphZone(const BSegment& segment, CPXBlock& block, const CPXRect&
     if (!tag.empty())
         zone->elementName = tag;
     LineRequest request;
-    request.rect = {limits.left, limits.right, zoneBottom, nextTop};
+    request.rect = {limits.left, limits.right, zoneBottom, KeepOwnHeight(zoneBottom, nextTop, segment)};
     request.indentOut = &zone->firstLineIndent;
     request.positiveIndentOnly = false;
     request.alignment = segment.alignFlags;
@@ -206,8 +273,9 @@ void BuildParagraphZone(const BSegment& segment, CPXBlock& block, const CPXRect&
     state.zoneBuilt = true;
     state.listItemTextLeft = -1;
     block.Union(zone->Rect());
+    // The first line starts left of the zone's box: the block reaches out to it, once.
     if (zone->firstLineIndent < 0)
-        block.left += zone->firstLineIndent;
+        block.left = std::min(block.left, zone->left + zone->firstLineIndent);
     block.children.push_back(std::move(zone));
 }
 
@@ -269,7 +337,7 @@ void BuildBlockTree(const BSubpage& node, CPXBlock& block, const CPXRect& limits
         CPXRect childLimits = limits;
         if (stacked) {
             childLimits.top = edge;
-            childLimits.bottom = next ? ToPixels(next->top) : limits.bottom;
+            childLimits.bottom = KeepOwnHeight(edge, next ? ToPixels(next->top) : limits.bottom, *child);
         } else {
             childLimits.left = edge;
             childLimits.right = next ? ToPixels(next->left) : limits.right;

@@ -124,6 +124,9 @@ public:
     const BHybridLine* source = nullptr;
     // The line's list marker; no source when the line has none.
     CPXPhrase marker;
+    // A blank is written between the marker and the text that stands apart from it, so that
+    // the two read as words of their own when the text is copied.
+    bool blankAfterMarker = false;
     int firstLineIndent = 0;
     int paraClass = -1;
     int fontClass = -1;

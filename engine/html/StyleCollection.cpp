@@ -1,6 +1,7 @@
 #include "engine/html/StyleCollection.h"
 
 #include "engine/html/HtmlLine.h"
+#include "engine/html/HtmlMeasure.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/tables/BCell.h"
@@ -63,6 +64,11 @@ void CollectLineList(CPXListBlock& zone, int& flowTop, HtmlStyleSheet& sheet, CP
             line->marker.inlineFont = std::move(markerInline);
             if (!line->phrases.empty())
                 margin = line->phrases.front()->left - line->marker.right;
+            // The blank written after the marker takes its share of the room.
+            if (line->blankAfterMarker) {
+                const auto& first = static_cast<const CPXPhrase&>(*line->phrases.front());
+                margin = std::max(0, margin - MeasureText(u" ", CAdjustPhrase::CEDOCLOGFONT::Make(*first.source, first.fontSize)).width);
+            }
         }
         const CHTMLParaProps para = ParaPropsOfLine(FlowFrom(zone, flowTop), *line);
         flowTop = line->marker.source ? std::min(line->bottom, line->marker.bottom) : line->bottom;
@@ -154,10 +160,10 @@ CHTMLParaProps ParaPropsOfBlock(const CPXRect& leaf, const CPXParaBlock& block)
     CHTMLParaProps props;
     props.alignment = AlignmentOfBits(block.source ? block.source->alignFlags : 0);
     props.paddingLeft = block.left - leaf.left;
-    // The analysis keeps no right-edge mark on its segments: only justified and right-aligned
-    // text keeps its distance to the right.
-    if (props.alignment == CHTMLParaProps::kJustify || props.alignment == CHTMLParaProps::kRight)
-        props.paddingRight = leaf.right - block.right;
+    // Every paragraph keeps its distance to the right: the browser then breaks its lines in
+    // the width the page gave them, and a block of short lines (code, verse) is not joined
+    // into the width of its column.
+    props.paddingRight = leaf.right - block.right;
     props.marginTop = leaf.top - block.top;
     props.textIndent = block.firstLineIndent;
     props.paddingTop = block.paddingTop;

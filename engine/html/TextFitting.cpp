@@ -403,9 +403,11 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     Line line, unit;
     LineStart lineStart;  // of `line`, once measured
     int lineTop = work.top;
+    int lineHeight = 0; // of the line closed last
     bool forced = false;
     auto close = [&](int raisedWithUnit, bool haveUnit) {
         const LineMeasure m = MeasureLineFrom(line, lineStart, tableCell, &cache, nullptr);
+        lineHeight = m.height;
         s.total += m.height;
         s.widths.push_back(std::max(m.width - HangingBlankWidth(line), 0));
         s.heights.push_back(m.height);
@@ -418,10 +420,18 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
         line.clear();
         lineStart = {};
     };
+    // A break the writer keeps ends the line there, as the browser ends it.
+    auto keptBreak = [&] {
+        if (!line.empty() && (line.back()->tags & CPXPhraseBase::kLineBreakAfter) && !queue.empty()) {
+            close(0, false);
+            lineTop -= lineHeight;
+        }
+    };
     while (!queue.empty()) {
         const bool endsInSpace = TakeUnit(queue, unit);
         if (endsInSpace) {
             line.insert(line.end(), unit.begin(), unit.end());
+            keptBreak();
             continue;
         }
         if (marking)
@@ -437,6 +447,7 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
             s.widest = std::max(s.widest, left - work.left + m.width);
         if (m.width <= room) {
             lineStart = trialStart;
+            keptBreak();
         } else if (kept > 0) {
             line.resize(kept);
             close(m.raised, true);
@@ -446,6 +457,7 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
         } else {
             lineStart = trialStart;
             forced = true;
+            keptBreak();
         }
     }
     if (!line.empty())
@@ -494,6 +506,15 @@ namespace {
 int RoundTimes(int value, double ratio)
 {
     return static_cast<int>(std::lround(value * ratio));
+}
+
+// The smallest size a phrase set at `pdfSize` px on the page is written in: text smaller than
+// that is no longer read, so a text that does not fit at it wraps or lets its box grow.
+int SmallestReadableSize(int pdfSize)
+{
+    constexpr int kReadable = 6;
+    const int share = (pdfSize * 7 + 9) / 10; // 70 %, rounded up
+    return std::min(pdfSize, std::max(kReadable, share));
 }
 
 } // namespace
@@ -692,7 +713,8 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             int size = RoundTimes(phrase->fontSize, ratio);
             if (size == phrase->fontSize && (object->Height() == tallest || tooMany))
                 --size;
-            size = std::max({size, 1, phrase->fontSize - 1});
+            size = std::max({size, 1, phrase->fontSize - 1, SmallestReadableSize(PhrasePixelSize(*phrase->source))});
+            size = std::min(size, phrase->fontSize);
             if (size != phrase->fontSize) {
                 phrase->fontSize = size;
                 changed = true;
@@ -702,7 +724,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             int size = RoundTimes(marker->fontSize, ratio);
             if (size == marker->fontSize && marker->Height() == tallest)
                 --size;
-            size = std::max(size, 1);
+            size = std::min(marker->fontSize, std::max({size, 1, SmallestReadableSize(PhrasePixelSize(*marker->source))}));
             if (size != marker->fontSize) {
                 marker->fontSize = size;
                 changed = true;
@@ -718,7 +740,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
         Setting m;
         for (;;) {
             m = SetTextLines(alone, nullptr, 0, 1, marker->Rect(), r.tableCell, false, cache);
-            if (m.fits || marker->fontSize <= 1)
+            if (m.fits || marker->fontSize <= SmallestReadableSize(PhrasePixelSize(*marker->source)))
                 break;
             --marker->fontSize;
         }
@@ -761,8 +783,9 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             s.needed.bottom += up;
         }
     }
-    // 10. Equal line heights when the text still does not fit.
-    if (lines > 0 && s.needed.Height() > work.Height()) {
+    // 10. Equal line heights when the text still does not fit, unless its sizes can go no
+    // lower: lines cut below their text would be printed over each other, so the box grows.
+    if (lines > 0 && s.needed.Height() > work.Height() && s.fits) {
         const int f = std::max(work.Height(), 0) / lines;
         for (CPXPhraseBase* object : objects)
             if (object->Height() > f)

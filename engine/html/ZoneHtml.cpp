@@ -43,6 +43,8 @@ void WriteLineList(const CPXListBlock& zone, HTML4ConversionSettings& settings, 
         sink += ">";
         if (line->marker.source)
             WriteTextPhrase(sink, settings, line->marker);
+        if (line->blankAfterMarker)
+            sink += " ";
         WritePhraseList(line->phrases, settings, sink);
         HtmlPrint(sink, "</%s>\n", line->elementName);
     }

@@ -320,4 +320,30 @@ FcChar8* FcStrListNext(FcStrList* list)
     return entry(list);
 }
 
+FcCharSet* FcCharSetCreate()
+{
+    if (!Fontconfig())
+        return nullptr;
+    static const auto entry = Entry<decltype(&FcCharSetCreate)>(Fontconfig(), "FcCharSetCreate");
+    return entry();
+}
+
+FcBool FcCharSetAddChar(FcCharSet* fcs, FcChar32 ucs4)
+{
+    static const auto entry = Entry<decltype(&FcCharSetAddChar)>(Fontconfig(), "FcCharSetAddChar");
+    return entry(fcs, ucs4);
+}
+
+void FcCharSetDestroy(FcCharSet* fcs)
+{
+    static const auto entry = Entry<decltype(&FcCharSetDestroy)>(Fontconfig(), "FcCharSetDestroy");
+    entry(fcs);
+}
+
+FcBool FcPatternAddCharSet(FcPattern* p, const char* object, const FcCharSet* c)
+{
+    static const auto entry = Entry<decltype(&FcPatternAddCharSet)>(Fontconfig(), "FcPatternAddCharSet");
+    return entry(p, object, c);
+}
+
 } // extern "C"

@@ -70,6 +70,28 @@ FontMatcher::~FontMatcher()
     if (config_) FcConfigDestroy(static_cast<FcConfig*>(config_));
 }
 
+namespace {
+
+bool TakeMatch(FcPattern* found, MatchedFontFile& match)
+{
+    FcChar8* file = nullptr;
+    FcChar8* name = nullptr;
+    int index = 0;
+    const bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
+    if (ok) {
+        match.file = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        match.index = index;
+        match.family = FcPatternGetString(found, FC_FAMILY, 0, &name) == FcResultMatch && name
+                           ? reinterpret_cast<const char*>(name)
+                           : std::string();
+    }
+    FcPatternDestroy(found);
+    return ok;
+}
+
+} // namespace
+
 bool FontMatcher::Match(const std::string& faceName, MatchedFontFile& match)
 {
     FcConfig* config = static_cast<FcConfig*>(config_);
@@ -87,20 +109,36 @@ bool FontMatcher::Match(const std::string& faceName, MatchedFontFile& match)
     FcPattern* found = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!found) return false;
-    FcChar8* file = nullptr;
-    FcChar8* name = nullptr;
-    int index = 0;
-    bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
-    if (ok) {
-        match.file = reinterpret_cast<const char*>(file);
-        FcPatternGetInteger(found, FC_INDEX, 0, &index);
-        match.index = index;
-        match.family = FcPatternGetString(found, FC_FAMILY, 0, &name) == FcResultMatch && name
-                           ? reinterpret_cast<const char*>(name)
-                           : std::string();
+    return TakeMatch(found, match);
+}
+
+bool FontMatcher::MatchCharacters(std::u32string_view characters, const char* generic, bool bold, bool italic,
+                                  MatchedFontFile& match)
+{
+    FcConfig* config = static_cast<FcConfig*>(config_);
+    if (!config || characters.empty()) return false;
+    FcCharSet* wanted = FcCharSetCreate();
+    if (!wanted) return false;
+    for (char32_t c : characters)
+        FcCharSetAddChar(wanted, c);
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) {
+        FcCharSetDestroy(wanted);
+        return false;
     }
-    FcPatternDestroy(found);
-    return ok;
+    // The character set weighs more than the family in fontconfig's match.
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!found) return false;
+    return TakeMatch(found, match);
 }
 
 } // namespace platform

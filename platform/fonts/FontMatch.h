@@ -5,6 +5,7 @@
 // matcher serves one thread. Throws nothing; Match answers false only when no font at all
 // can be found.
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -22,6 +23,11 @@ public:
     FontMatcher& operator=(const FontMatcher&) = delete;
 
     bool Match(const std::string& faceName, MatchedFontFile& match);
+    // The installed file fontconfig offers first for the characters, as a generic family
+    // ("serif", "sans-serif", "monospace") of that weight and slant asks for them; it need
+    // not show them all.
+    bool MatchCharacters(std::u32string_view characters, const char* generic, bool bold, bool italic,
+                         MatchedFontFile& match);
 
 private:
     void* config_ = nullptr; // FcConfig

@@ -53,8 +53,8 @@ inline std::string TypewriterFontPdf(const std::string& widthEntries, int flags)
     testsupport::PdfBuilder builder;
     builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Typewriter10 " + widthEntries +
-                          " /FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Typewriter10 /Flags " +
+    builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Plain10 " + widthEntries +
+                          " /FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Plain10 /Flags " +
                           std::to_string(flags) +
                           " /FontBBox [0 -230 530 700] /ItalicAngle 0 /Ascent 611 /Descent -222 /CapHeight 611 "
                           "/StemV 69 >> >>");

@@ -286,7 +286,9 @@ TEST_F(HtmlDriversTest, PictureFolderOfOption0x8AndPicturesThatCannotBeWritten)
 
 // Only the RTF export takes a font of even widths that is not flagged fixed pitch as
 // monospaced: the HTML keeps the face the descriptor's flags give.
-TEST_F(HtmlDriversTest, AFontOfEvenWidthsKeepsItsFlaggedFace)
+// Glyphs that all advance alike are set monospaced, as the RTF sets them, though the font's
+// flags and name say nothing of it.
+TEST_F(HtmlDriversTest, AFontOfEvenWidthsIsSetMonospaced)
 {
     const std::string pdf =
         Write("even.pdf", TypewriterFontPdf(WidthEntries(32, 126, [](int) { return 525; }), 32));
@@ -296,8 +298,8 @@ TEST_F(HtmlDriversTest, AFontOfEvenWidthsKeepsItsFlaggedFace)
               CPI_OK);
     const std::string html = tide_test::ReadWholeFile(folder_ / "out.html");
     EXPECT_NE(html.find("2468"), std::string::npos) << html;
-    EXPECT_NE(html.find("'Arial'"), std::string::npos) << html;
-    EXPECT_EQ(html.find("Courier"), std::string::npos) << html;
+    EXPECT_NE(html.find("'Courier New'"), std::string::npos) << html;
+    EXPECT_EQ(html.find("'Arial'"), std::string::npos) << html;
 }
 
 int StopAtSecondPage(int page, int, void*) { return page == 2 ? 2 : 1; }

@@ -197,7 +197,7 @@ TEST(HtmlLine, FormFieldsTakeTheirWrittenSizes)
     }
 }
 
-TEST(HtmlLine, UnshowableCharactersBecomeBlanks)
+TEST(HtmlLine, CharactersTheFaceLacksAreWritten)
 {
     struct Case {
         const char* face;
@@ -209,6 +209,11 @@ TEST(HtmlLine, UnshowableCharactersBecomeBlanks)
         {"Liberation Serif", u"\u201cA\u2013B \u20ac5\u2026\u2122\u201d", u"\u201cA\u2013B \u20ac5\u2026\u2122\u201d"},
         {"Liberation Serif", u"\uffffA\uffff", u"A"},
         {"Liberation Serif", u"\ue000\ue001", u""},
+        // What the face lacks is written for the browser's fonts: a script, a character past
+        // U+FFFF; a ligature the face lacks as its letters.
+        {"Liberation Serif", u"\u0915\u093F \u1200\u1208", u"\u0915\u093F \u1200\u1208"},
+        {"Liberation Serif", u"x\U0001D44E\xD801", u"x\U0001D44E"},
+        {"Liberation Sans", u"a\uFB03ne", u"affine"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
@@ -217,6 +222,30 @@ TEST(HtmlLine, UnshowableCharactersBecomeBlanks)
         CEDOCPhrase* phrase = factory.Phrase(c.text, 100, 500, 12, font);
         ReplaceUnshowableCharacters(*phrase);
         EXPECT_EQ(phrase->text, c.shown);
+    }
+}
+
+// With the page, a phrase that another installed face shows more of takes that face; the font
+// copy belongs to the page.
+TEST(HtmlLine, AScriptTheFaceLacksMayTakeAFaceThatHasIt)
+{
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    CEDOCPhrase* phrase = factory.Phrase(u"\u1200\u1208\u1210", 100, 500, 12, font);
+    CEDOCPage page;
+    ShowingFont showing;
+    ReplaceUnshowableCharacters(*phrase, &showing, &page);
+    EXPECT_EQ(phrase->text, u"\u1200\u1208\u1210");
+    if (phrase->font != font) {
+        ASSERT_EQ(page.fonts.GetCount(), 1);
+        EXPECT_EQ(page.fonts.GetHead(), phrase->font);
+        platform::LogicalFontRequest request;
+        request.face = phrase->font->faceName.GetNarrow();
+        const auto chosen = platform::CreateLogicalFont(request);
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(chosen->Covers(0x1200));
+    } else {
+        EXPECT_TRUE(page.fonts.IsEmpty());
     }
 }
 
@@ -434,5 +463,88 @@ TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
         for (const auto& phrase : phrases)
             text += Text(*phrase);
         EXPECT_EQ(text, c.text);
+    }
+}
+
+// A line that the text above it pushes below where the page has it takes its marker along:
+// the marker stays beside its text, rather than being cut away as lying outside the limits.
+TEST(HtmlLine, ALinePushedDownTakesItsMarkerAlong)
+{
+    for (bool fit : {false, true}) {
+        SCOPED_TRACE(fit);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        CEDOCPhrase* marker = factory.Phrase(u"1.", 80, 500, 12, font);
+        CEDOCPhrase* text = factory.Phrase(u"item", 100, 500, 12, font);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        CEDOCObList sources(10);
+        sources.AddTail(text);
+        CPXPhrase model;
+        model.source = marker;
+        model.fontSize = PhrasePixelSize(*marker);
+        model.SetRect(ToPixelRect(*marker));
+        const int pushedTo = model.bottom - 20; // the limits start below the whole marker
+        LineRequest request;
+        request.rect = {0, 1000, pushedTo, 0};
+        request.marker = marker;
+        request.modelMarker = &model;
+        request.fit = fit;
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine({&page, &sheet}, sources, phrases, request);
+        EXPECT_LE(request.rect.top, pushedTo);
+        EXPECT_FALSE(model.IsEmpty());
+        EXPECT_LE(model.top, pushedTo);
+        EXPECT_GE(model.bottom, request.rect.bottom - 2);
+    }
+}
+
+// A line that ends where the next line's first word would still have fit (code, verse) keeps
+// its break, and a hyphen before that break stays: only where the browser reflows the lines
+// does a broken word join. A line filled to the text's width is reflowed as before.
+TEST(HtmlLine, AShortLineKeepsItsBreakAndItsHyphen)
+{
+    struct Case {
+        const char16_t* second; // the second line, before its hyphen
+        const char16_t* text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {u"options(sea", u"options(harbour = 1, ships = 2) options(sea- wall = 2)", true},
+        {u"options(harbour = 3, ships, sea", u"options(harbour = 1, ships = 2) options(harbour = 3, ships, seawall = 2)",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Mono");
+        CEDOCPhrase* first = factory.Phrase(u"options(harbour = 1, ships = 2)", 100, 515, 12, font);
+        CEDOCPhrase* half = factory.Phrase(c.second, 100, 500, 12, font);
+        CEDOCPhrase* hyphen = factory.Phrase(u"-", half->right, 500, 12, font);
+        CEDOCPhrase* rest = factory.Phrase(u"wall = 2)", 100, 485, 12, font);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        LineContext context{&page, &sheet};
+        context.dehyphenation.callback = [](const void*, std::string_view word) {
+            return word.size() >= 7 && word.substr(word.size() - 7) == "seawall" ? 1 : 0;
+        };
+        CEDOCObList sources(10);
+        for (CEDOCObject* object : std::initializer_list<CEDOCObject*>{first, nullptr, half, hyphen, nullptr, rest})
+            sources.AddTail(object);
+        LineRequest request;
+        request.rect = {0, 1000, 1000, 0};
+        Owned<CPXPhraseBase> phrases;
+        BuildHtmlLine(context, sources, phrases, request);
+        std::u16string text;
+        int breaks = 0;
+        for (const auto& phrase : phrases) {
+            text += Text(*phrase);
+            if (phrase->tags & CPXPhraseBase::kLineBreakAfter) {
+                ++breaks;
+                EXPECT_EQ(text.substr(text.size() - 5), u"sea- ");
+            }
+        }
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(breaks, c.kept ? 1 : 0);
     }
 }

@@ -167,30 +167,48 @@ TEST(TextFitting, ASingleLineReachesItsLimitsUnlessCentred)
     }
 }
 
-TEST(TextFitting, TextThatCannotFitSharesTheHeightEqually)
+// A text that does not fit its box shrinks no further than a size that can still be read: 70 %
+// of its size on the page, and not under 6 px unless the page sets it smaller. It then wraps
+// and its box grows downward; its lines stay as high as their text, not printed over each other.
+TEST(TextFitting, TextThatCannotFitKeepsAReadableSizeAndGrowsItsBox)
 {
-    ModelFactory factory;
-    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
-    Owned<CPXPhraseBase> objects;
-    // Words with blank runs between them: a line may break before each word.
-    for (int i = 0; i < 12; ++i) {
-        objects.push_back(ModelPhrase(factory.Phrase(u"word", 0, 0, 12, font), i * 40));
-        objects.push_back(ModelPhrase(factory.Phrase(u" ", 0, 0, 12, font), i * 40 + 30));
+    struct Case {
+        float points;  // the size on the page
+        int smallest;  // px
+    };
+    const Case cases[] = {{12, 12}, {6, 6}, {3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        Owned<CPXPhraseBase> objects;
+        const int size = static_cast<int>(c.points * 96 / 72 + 0.5f);
+        // Words with blank runs between them: a line may break before each word.
+        for (int i = 0; i < 12; ++i) {
+            for (const char16_t* text : {u"word", u" "}) {
+                auto phrase = ModelPhrase(factory.Phrase(text, 0, 0, c.points, font), i * 40);
+                phrase->fontSize = size;
+                objects.push_back(std::move(phrase));
+            }
+        }
+        FitRequest request;
+        request.rect = {0, 30, 100, 90};
+        request.page = request.rect;
+        request.alignment = 1;
+        request.allowedLines = 1;
+        FitTextBox(objects, request);
+        int lowest = 1000;
+        for (const auto& object : objects) {
+            const auto& phrase = static_cast<const CPXPhrase&>(*object);
+            EXPECT_GE(phrase.fontSize, c.smallest);
+            EXPECT_LE(phrase.fontSize, size);
+            lowest = std::min(lowest, object->Height());
+        }
+        // Twelve words do not stand on one line of 30 px: the box grew to hold every line.
+        EXPECT_EQ(request.rect.top, 100);
+        EXPECT_GT(request.rect.Height(), 2 * lowest);
+        EXPECT_GE(lowest, c.smallest - 3);
     }
-    FitRequest request;
-    request.rect = {0, 30, 100, 90};
-    request.page = request.rect;
-    request.alignment = 1;
-    request.allowedLines = 1;
-    FitTextBox(objects, request);
-    // Every size went as low as it could; the lines then share the 10 px the box has.
-    for (const auto& object : objects) {
-        EXPECT_EQ(static_cast<const CPXPhrase&>(*object).fontSize, 1);
-        EXPECT_LE(object->Height(), request.rect.Height());
-    }
-    EXPECT_LE(request.rect.Height(), 10);
-    EXPECT_EQ(request.rect.top, 100);
-    EXPECT_EQ(request.paddingTop, 0);
 }
 
 TEST(TextFitting, NothingToFitLeavesAnEmptyBox)
@@ -279,7 +297,7 @@ TEST(TextFitting, TextShrinkingToFitKeepsTheEdgesItHad)
     ModelFactory factory;
     CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
     Owned<CPXPhraseBase> objects;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 6; ++i) {
         objects.push_back(ModelPhrase(factory.Phrase(u"word", 0, 0, 12, font), i * 40));
         objects.push_back(ModelPhrase(factory.Phrase(u" ", 0, 0, 12, font), i * 40 + 30));
     }

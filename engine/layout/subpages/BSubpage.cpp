@@ -451,6 +451,23 @@ void BSubpage::SplitLeavesAtGutters(CEDOCPage& page)
         AsSubpage(children.GetNextValue(p))->SplitLeavesAtGutters(page);
 }
 
+namespace {
+
+// Whether a text segment of the subtree has lines both above and below y.
+bool CrossesParagraph(const BSubpage& node, float y)
+{
+    CEDOCObList texts(10);
+    node.CollectTextSegments(texts);
+    for (ListPosition p = texts.GetHeadPosition(); p;) {
+        const auto* text = static_cast<const BTextSegment*>(static_cast<const BSegment*>(texts.GetNextValue(p)));
+        if (text->top > y && text->bottom < y && text->lineCount > 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void BSubpage::AlignRowsAcrossColumns(CEDOCPage& page)
 {
     for (;;) {
@@ -482,6 +499,10 @@ void BSubpage::AlignRowsAcrossColumns(CEDOCPage& page)
             if (lo < s->top && s->top <= hi)
                 lo = s->top;
         }
+        // A paragraph beside the stack that runs on across the line would be read in two
+        // pieces, with the other columns' rows between them: the columns are left whole.
+        if (CrossesParagraph(*this, lo))
+            return;
         BSubpage* above = TakeContent();
         BSubpage* below = above->SplitOffBelow(lo, page);
         for (BSubpage* part : {above, below}) {

@@ -1,10 +1,12 @@
 #include "engine/page/font/FontTextInfo.h"
 
+#include "engine/page/font/FontFaceClass.h"
 #include "engine/page/cmap/CMapCache.h"
 #include "engine/page/cmap/PredefinedCMapStore.h"
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/font/CIDWidthArrays.h"
 #include "engine/page/font/EncodingGlyphNames.h"
+#include "engine/page/font/FontFaceClass.h"
 #include "engine/page/font/OrelFont.h"
 #include "engine/page/font/StandardFonts.h"
 #include "engine/page/failure/PageFailure.h"
@@ -292,6 +294,7 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
         info.smallCaps = (flags & OrelFontMetrics::kSmallCaps) != 0;
     }
     info.spaceWidth = info.GetSpaceWidth();
+    info.faceClass = FontFaceClass(font, info.name);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // name look-up of the text decoder (null: only the encoding tables vouch for glyph names).
 #include "engine/page/font/EncodingDifferences.h"
 #include "engine/reader/CosHandles.h"
+#include "platform/fonts/FaceClass.h"
 #include "platform/fonts/TrueTypeCodeText.h"
 
 #include <array>
@@ -56,6 +57,8 @@ struct FontTextInfo {
     // A simple font whose glyphs, over enough codes to tell, all advance alike: monospaced
     // whatever its descriptor's flags say.
     bool evenWidths = false;
+    // Serif, sans serif or monospaced as the font's name or embedded program tells.
+    platform::FaceClass faceClass = platform::FaceClass::kUnknown;
     bool hasToUnicode = false;
     int producerPlatform = 0;
     bool hasDifferences = false;

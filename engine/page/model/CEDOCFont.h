@@ -45,6 +45,9 @@ public:
         kStrikeThrough = 0x100,
         // Every glyph advances alike though kFixedPitch is not set: the PDF did not flag it.
         kEvenWidths = 0x200,
+        // The font's name or program tells a text face (serif, sans serif or monospaced): it is
+        // no decorative face, whatever its symbolic flag says.
+        kTextFace = 0x400,
     };
 
     CEDOCFont() = default;

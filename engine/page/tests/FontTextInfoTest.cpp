@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -371,6 +374,54 @@ TEST(FontTextInfo, CapsFlagsComeFromTheFontItself)
     ASSERT_NE(s.info, nullptr);
     EXPECT_TRUE(s.info->allCaps);
     EXPECT_TRUE(s.info->smallCaps);
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadFontFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// TeX's fonts are flagged symbolic and say nothing of serifs or pitch: their names tell the
+// class, and a name that says nothing leaves it to the embedded program.
+TEST(FontTextInfo, FaceClassFromNameOrProgram)
+{
+    const std::string widths = " /FirstChar 65 /LastChar 66 /Widths [500 600] /FontDescriptor 11 0 R >>";
+    const std::string descriptor = "<< /Flags 4 /FontBBox [0 -200 1000 800] >>";
+    struct Case {
+        const char* name;
+        std::string dict;
+        platform::FaceClass expected;
+    };
+    const Case cases[] = {
+        {"Computer Modern roman", "<< /Subtype /Type1 /BaseFont /ABCDEF+CMR10" + widths, platform::FaceClass::kSerif},
+        {"Computer Modern typewriter", "<< /Subtype /Type1 /BaseFont /CMTT10" + widths, platform::FaceClass::kMonospace},
+        {"a name that tells nothing", "<< /Subtype /Type1 /BaseFont /F12" + widths, platform::FaceClass::kUnknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Summary s(c.dict, {{11, descriptor}});
+        ASSERT_NE(s.info, nullptr);
+        EXPECT_EQ(s.info->faceClass, c.expected);
+    }
+    const std::string program = ReadFontFile("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf");
+    if (program.empty())
+        GTEST_SKIP() << "fonts-liberation2 is not installed";
+    testsupport::PdfBuilder builder = Objects({});
+    builder.Object(10, "<< /Subtype /TrueType /BaseFont /ABCDEF+F12" + widths);
+    builder.Object(11, "<< /Flags 4 /FontBBox [0 -200 1000 800] /FontFile2 12 0 R >>");
+    builder.Stream(12, "", program);
+    TestDoc doc(builder);
+    OrelFont font("F1", doc.Object(10));
+    CMapCache cmaps("");
+    FontTextInfoList list;
+    const FontTextInfo* info = list.Add(font, cmaps);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->faceClass, platform::FaceClass::kMonospace);
 }
 
 } // namespace

@@ -117,12 +117,17 @@ int BaseFontFlags(const FontTextInfo& info, int nameTraits, int fontKind, bool s
     int flags = 0;
     if (info.flags & 0x40)
         flags |= CEDOCFont::kItalic;
-    if (info.flags & 0x01)
+    // Where the descriptor says neither serif nor fixed pitch, the font's own name or program
+    // may tell; a font they call monospaced is so whatever its serif flag says.
+    const bool silent = (info.flags & 0x03) == 0;
+    if ((info.flags & 0x01) || info.faceClass == platform::FaceClass::kMonospace)
         flags |= CEDOCFont::kFixedPitch;
     else if (info.evenWidths)
         flags |= CEDOCFont::kEvenWidths;
-    if ((info.flags & 0x02) || (nameTraits & kNameTimesRoman))
+    if ((info.flags & 0x02) || (nameTraits & kNameTimesRoman) || (silent && info.faceClass == platform::FaceClass::kSerif))
         flags |= CEDOCFont::kSerif;
+    if (info.faceClass != platform::FaceClass::kUnknown)
+        flags |= CEDOCFont::kTextFace;
     flags |= (info.flags & 0x04) ? CEDOCFont::kSymbolic : CEDOCFont::kNonSymbolic;
     if (fontKind == CEDOCFont::kType0) {
         flags |= CEDOCFont::kNonSymbolic;

@@ -61,8 +61,8 @@ struct ConversionSettings {
     bool maskPrivateRegions = false;
     // Set only by the HTML 4 writer: its pages are extracted with their form fields.
     bool buildFormFields = false;
-    // Set only by the RTF writer: a font whose glyphs all advance alike is taken as fixed pitch,
-    // so that a word processor sets it monospaced.
+    // Set by the RTF and HTML writers: a font whose glyphs all advance alike is taken as fixed
+    // pitch, so that a word processor or browser sets it monospaced.
     bool evenWidthsFixedPitch = false;
     std::u16string affixPrefix1 = u"$";
     std::u16string affixPrefix2;

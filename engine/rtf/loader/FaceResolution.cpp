@@ -51,8 +51,9 @@ std::optional<platform::LogicalFontRequest> FaceRequest(const CEDOCFont& font)
     request.charset = CharsetFor(font.charsetRow, codePage);
     const bool fixed = (font.flags & CEDOCFont::kFixedPitch) != 0;
     int pitchAndFamily = fixed ? 1 : 2;
-    if (font.kind != CEDOCFont::kType0 || codePage == 932) {
-        if (font.flags & CEDOCFont::kSymbolic)
+    // A composite font whose name or program tells its class asks for that class too.
+    if (font.kind != CEDOCFont::kType0 || codePage == 932 || (font.flags & CEDOCFont::kTextFace)) {
+        if ((font.flags & CEDOCFont::kSymbolic) && !(font.flags & CEDOCFont::kTextFace))
             pitchAndFamily |= 0x50;
         else if (font.flags & CEDOCFont::kSerif)
             pitchAndFamily |= fixed ? 0x30 : 0x10;

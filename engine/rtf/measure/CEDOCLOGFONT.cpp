@@ -65,8 +65,8 @@ void CEDOCLOGFONT::SetFromFont(const CEDOCFont& font)
 
     const bool fixed = (font.flags & CEDOCFont::kFixedPitch) != 0;
     pitchAndFamily = fixed ? kFixedPitch : kVariablePitch;
-    if (font.kind != CEDOCFont::kType0 || own == 932) {
-        if (font.flags & CEDOCFont::kSymbolic)
+    if (font.kind != CEDOCFont::kType0 || own == 932 || (font.flags & CEDOCFont::kTextFace)) {
+        if ((font.flags & CEDOCFont::kSymbolic) && !(font.flags & CEDOCFont::kTextFace))
             pitchAndFamily += kDecorative;
         else if (font.flags & CEDOCFont::kSerif)
             pitchAndFamily += fixed ? kModern : kRoman;

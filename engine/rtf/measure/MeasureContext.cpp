@@ -5,8 +5,10 @@
 #include "engine/page/text/CodeUnitClasses.h"
 #include "engine/rtf/measure/CEDOCTextLine.h"
 #include "engine/rtf/measure/RtfFragmentReader.h"
+#include "platform/fonts/FaceCoverage.h"
 #include "platform/text/CodePages.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -164,29 +166,28 @@ void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
     std::shared_ptr<const platform::LogicalFont> font;
     bool fontKnown = false;
     WalkFragment(*this, text, [&](const RtfToken& token) {
-        bool covered = true;
+        platform::CharacterWriting writing = platform::CharacterWriting::kItself;
         if (token.kind != RtfToken::kCharacter) {
             fontKnown = false;
         } else {
-            // A character past the basic plane is kept whatever the face holds: the reader
-            // finds a face for it itself, and a blank would lose the text for good.
-            covered = token.character > 0xFFFF;
-            if (!covered && token.character != 0xFFFF) {
+            bool covered = false;
+            if (platform::IsWrittenCharacter(token.character)) {
                 if (!fontKnown) {
                     font = platform::CreateLogicalFont(CurrentFont()->Request());
                     fontKnown = true;
                 }
                 covered = font && font->Covers(token.character);
             }
+            writing = platform::HowToWrite(token.character, covered);
         }
-        if (covered) {
+        const char16_t* letters =
+            writing == platform::CharacterWriting::kLetters ? LatinLigatureLetters(token.character) : nullptr;
+        if (writing == platform::CharacterWriting::kItself || (writing == platform::CharacterWriting::kLetters && !letters)) {
             result.append(text.substr(token.start, token.length));
-        } else if (const char16_t* letters = token.kind == RtfToken::kCharacter ? LatinLigatureLetters(token.character) : nullptr) {
-            // A face without the ligature shows its letters.
+        } else if (letters) {
             result += letters;
             changed = true;
         } else {
-            // A lone surrogate unit is no character and becomes a blank too.
             result += u' ';
             changed = true;
         }
@@ -194,6 +195,28 @@ void MeasureContext::BlankUncoveredCharacters(CEDOCPhrase& phrase)
     ClearFonts();
     if (changed)
         phrase.text = CEDOCString(result.data(), static_cast<int>(result.size()));
+}
+
+std::string MeasureContext::CoveringFace(const CEDOCPhrase& phrase)
+{
+    if (!phrase.font)
+        return std::string();
+    PushFont(CEDOCLOGFONT(phrase));
+    const platform::LogicalFontRequest request = CurrentFont()->Request();
+    std::u32string characters;
+    const std::u16string_view text = PhraseText(phrase);
+    // Only the phrase's own font counts: a group that switches font keeps its choice.
+    int depth = 0;
+    WalkFragment(*this, text, [&](const RtfToken& token) {
+        if (token.kind == RtfToken::kOpenGroup)
+            ++depth;
+        else if (token.kind == RtfToken::kCloseGroup)
+            depth = std::max(0, depth - 1);
+        else if (token.kind == RtfToken::kCharacter && depth == 0)
+            characters += token.character;
+    });
+    ClearFonts();
+    return platform::CoveringFace(request, characters);
 }
 
 void ConvertTextToRtf(MeasureContext& context, std::string& out, const CEDOCPhrase& phrase)

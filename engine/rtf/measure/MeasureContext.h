@@ -32,9 +32,13 @@ public:
     void Open(const CEDOCObList* documentFonts, const ConversionSettings* settings);
     void Close();
 
-    // Every character of the phrase's fragment that its font cannot show becomes a blank;
-    // U+FFFF and a lone surrogate always do, a character past U+FFFF never does.
+    // Writes the phrase's fragment as the writers write characters their font may lack
+    // (platform::HowToWrite): what is no text becomes a blank, a Latin ligature the font lacks
+    // its letters; every other character stays for the reader's fonts.
     void BlankUncoveredCharacters(CEDOCPhrase& phrase);
+    // The face the phrase is better written in, as platform::CoveringFace chooses it for the
+    // characters of its fragment; empty when its own face stays.
+    std::string CoveringFace(const CEDOCPhrase& phrase);
 
     // The head entry; null when the stack is empty.
     CEDOCLOGFONT* CurrentFont() const;

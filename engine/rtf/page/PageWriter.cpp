@@ -295,8 +295,8 @@ private:
                 WriteSectionMargins(page);
                 out_ += '\n';
             }
-            WriteColumnBodies(*group, top);
-            top = group->bounds.bottom;
+            // The next section begins where this one's flow ended when that is below its box.
+            top = std::min(group->bounds.bottom, WriteColumnBodies(*group, top));
         }
         if (!pageLayerWritten_) {
             const size_t before = out_.size();
@@ -660,8 +660,10 @@ private:
         out_ += '\n';
     }
 
-    void WriteColumnBodies(const CEDOCObGroupList& group, float top)
+    // Returns where the flow of the lowest column ends.
+    float WriteColumnBodies(const CEDOCObGroupList& group, float top)
     {
+        float end = top;
         bool written = false;
         bool firstColumn = true;
         endsInTable_ = false;
@@ -675,16 +677,18 @@ private:
                 box.right = pageRect_.left + context_.rightBound;
             }
             box.top = top;
-            WriteColumnBody(*column, box, written);
+            end = std::min(end, WriteColumnBody(*column, box, written));
         }
         // A section whose last paragraph is a table row is closed by a reader after the table:
         // the table then stands in the next section, below everything the page has left, and
         // a column's table goes to the next page. A hairline paragraph ends the section.
         if (endsInTable_)
             out_ += "\n{\\pard\\plain\\sl-1\\slmult0\\fs1\\par}\n";
+        return end;
     }
 
-    void WriteColumnBody(const CEDOCObGroup& column, const CEDOCRect& box, bool& groupWritten)
+    // Returns where the column's flow ends.
+    float WriteColumnBody(const CEDOCObGroup& column, const CEDOCRect& box, bool& groupWritten)
     {
         WritePageLayer();
         float y = box.top;
@@ -700,7 +704,11 @@ private:
             out_ += "\n{";
             // A chart's paragraph is as tall as its picture: it starts and ends where that does.
             const std::optional<CEDOCRect> chartBox = ChartBox(*segment);
-            WriteSpacers(y, chartBox ? chartBox->top : segment->top, box);
+            const float top = chartBox ? chartBox->top : segment->top;
+            WriteSpacers(y, top, box);
+            // A segment that begins above where the one before ended still follows it in the
+            // flow: everything it holds stands that much lower.
+            const float late = top - y > 0.05f ? top - y : 0.0f;
             const bool pictured = WriteChart(*segment, layout, box);
             const bool chart = pictured || WriteTurnedText(*segment);
             if (!pictured && layout && !layout->graphics.empty()) {
@@ -740,6 +748,8 @@ private:
             // the room, for lines a reader breaks otherwise than we measured.
             if (written && *written > 0)
                 y = std::min(y, segment->top - *written);
+            if (table || list || chart || written)
+                y -= late;
             firstInColumn = false;
             groupWritten = true;
             if (HoldsObjects(*segment) && y - lowest < 10) {
@@ -748,6 +758,7 @@ private:
                 y -= 1;
             }
         }
+        return y;
     }
 
     // A one-line paragraph at the top of a page that ends the last item of the page before (its

@@ -14,6 +14,7 @@
 #include "engine/rtf/runs/RunText.h"
 #include "engine/rtf/runs/TextRunBuilder.h"
 #include "engine/rtf/words/Dehyphenation.h"
+#include "platform/text/TextCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,31 +92,25 @@ void TurnBack(CEDOCRect& box, int angle, float width, float height)
     }
 }
 
-// The glyph check of one phrase: a text no face of its own shows tries Arial Unicode MS.
+// The glyph check of one phrase: a text its own face shows less of than the face chosen for
+// its characters is written in that face. No character is dropped for want of a face.
 void CheckCoverage(ParagraphRequest& request, RtfRun& run, bool fallback)
 {
     CEDOCPhrase& phrase = *run.phrase;
-    const CEDOCString original = phrase.text;
-    request.coverage(phrase);
-    if (!fallback || !request.pageFonts || !AllBlank(TextView(phrase)))
-        return;
-    if (AllBlank(std::u16string_view(original.GetData() ? original.GetData() : u"", original.GetLength())))
-        return;
-    phrase.text = original;
-    auto copy = std::make_unique<CEDOCFont>(*phrase.font);
-    copy->faceName = CEDOCString(u"Arial Unicode MS");
-    copy->charsetRow = 1;
-    CEDOCFont* const own = phrase.font;
-    phrase.font = copy.get();
-    request.coverage(phrase);
-    if (AllBlank(TextView(phrase))) {
-        phrase.font = own;
-        return;
+    if (fallback && request.pageFonts && phrase.font && !AllBlank(TextView(phrase))) {
+        const std::string face = request.coveringFace(phrase);
+        if (!face.empty()) {
+            auto copy = std::make_unique<CEDOCFont>(*phrase.font);
+            copy->faceName = CEDOCString(platform::Utf8ToUtf16(face).c_str());
+            copy->charsetRow = 1;
+            phrase.font = copy.get();
+            CEDOCFontExt ext;
+            ext.CopyFrom(*copy);
+            FindOrAddFont(*request.fonts, ext);
+            request.pageFonts->AddTail(copy.release());
+        }
     }
-    CEDOCFontExt ext;
-    ext.CopyFrom(*copy);
-    FindOrAddFont(*request.fonts, ext);
-    request.pageFonts->AddTail(copy.release());
+    request.coverage(phrase);
 }
 
 void DeleteAndMoveBookmarks(std::vector<RunLine>& lines)
@@ -308,6 +303,12 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
         request.coverage = [context = request.context](CEDOCPhrase& phrase) { context->BlankUncoveredCharacters(phrase); };
     if (!request.coverage)
         request.coverage = [](CEDOCPhrase&) {};
+    if (!request.coveringFace && request.context)
+        request.coveringFace = [context = request.context](const CEDOCPhrase& phrase) {
+            return context->CoveringFace(phrase);
+        };
+    if (!request.coveringFace)
+        request.coveringFace = [](const CEDOCPhrase&) { return std::string(); };
     result.groupBox = request.groupBox;
     result.rightToLeft = request.rightToLeft;
     // Font copies need an owner that outlives the runs; without one none are made.

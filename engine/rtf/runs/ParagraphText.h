@@ -9,6 +9,7 @@
 #include "engine/rtf/runs/RtfRun.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class BHybridLine;
@@ -47,8 +48,11 @@ struct ParagraphRequest {
     bool wantCharScale = false;
     // Bookmark titles anchored at objects of the lines.
     std::vector<std::pair<const CEDOCObject*, std::u16string>> bookmarks;
-    // Blanks what the phrase's font cannot show; by default through `context`.
+    // Settles what the phrase's font cannot show; by default through `context`.
     std::function<void(CEDOCPhrase&)> coverage;
+    // The face a phrase is better written in than its own, empty when its own stays; by
+    // default through `context`.
+    std::function<std::string(const CEDOCPhrase&)> coveringFace;
     AdjustPhrase::MeasureContext* context = nullptr;
 };
 

@@ -337,3 +337,58 @@ TEST(BSubpage, CaptionAtTheHeadOfTheNextColumnsFollowsTheGraphic)
 }
 
 } // namespace
+
+TEST(BSubpage, RowsAlignedAcrossColumnsLeaveAParagraphWhole)
+{
+    // Three columns: a pull quote across the second and third, with their text above and below
+    // it; the first column holds one paragraph, or two with their break level with the quote.
+    struct Case {
+        const char* name;
+        bool broken;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a paragraph running past the quote", false,
+         "(cols (leaf \"left\") (rows (cols (leaf \"b1\") (leaf \"c1\")) (leaf \"quote\") "
+         "(cols (leaf \"b2\") (leaf \"c2\"))))"},
+        {"a paragraph break level with the quote", true,
+         "(rows (cols (leaf \"left\") (leaf \"b1\") (leaf \"c1\")) (cols (leaf \"after\") (rows (leaf \"quote\") "
+         "(cols (leaf \"b2\") (leaf \"c2\")))))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree;
+        const auto lines = [](BSubpage* leaf, int count) {
+            static_cast<BTextSegment*>(static_cast<BSegment*>(leaf->textSegments.GetTail()))->lineCount = count;
+            return leaf;
+        };
+        const auto columns = [&](BSubpage* parent, const char* first, const char* second, float top, float bottom) {
+            auto* row = new BSubpage(parent);
+            row->CEDOCRect::operator=(CEDOCRect(110, top, 300, bottom));
+            row->children.AddTail(lines(Leaf(row, tree.factory, tree.record, first, {110, top, 200, bottom}), 5));
+            row->children.AddTail(lines(Leaf(row, tree.factory, tree.record, second, {210, top, 300, bottom}), 5));
+            return row;
+        };
+        tree.root.CEDOCRect::operator=(CEDOCRect(0, 400, 300, 100));
+        BSubpage* left = lines(Leaf(&tree.root, tree.factory, tree.record, "left", {0, 400, 100, c.broken ? 300.0f : 100.0f}),
+                               c.broken ? 8 : 25);
+        if (c.broken) {
+            BSubpage* after = Leaf(&tree.root, tree.factory, tree.record, "after", {0, 290, 100, 100});
+            left->textSegments.AddTail(after->textSegments.RemoveHead());
+            lines(left, 16);
+            delete after;
+            left->CEDOCRect::operator=(CEDOCRect(0, 400, 100, 100));
+        }
+        tree.root.children.AddTail(left);
+        auto* stack = new BSubpage(&tree.root);
+        stack->CEDOCRect::operator=(CEDOCRect(110, 400, 300, 100));
+        stack->children.AddTail(columns(stack, "b1", "c1", 400, 300));
+        stack->children.AddTail(lines(Leaf(stack, tree.factory, tree.record, "quote", {130, 290, 280, 250}), 2));
+        stack->children.AddTail(columns(stack, "b2", "c2", 240, 100));
+        tree.root.children.AddTail(stack);
+        CEDOCPage page;
+        tree.root.AlignRowsAcrossColumns(page);
+        tree.root.Normalize(true);
+        EXPECT_EQ(PrintSubpages(tree.root), c.expected);
+    }
+}

@@ -89,6 +89,37 @@ TEST(FaceResolution, StandardFacesGetTheirWindowsNames)
     }
 }
 
+// TeX's fonts are flagged symbolic: a face whose name or program tells its class is set in an
+// installed face of that class, not in the decorative fallback.
+TEST(FaceResolution, TextFacesFlaggedSymbolicKeepTheirClass)
+{
+    constexpr int kSymbolic = CEDOCFont::kSymbolic, kText = CEDOCFont::kTextFace;
+    struct Case {
+        const char* face;
+        int flags;
+        const char* resolved;
+    };
+    const Case cases[] = {
+        {"CMR10", kSymbolic | kText | CEDOCFont::kSerif, "Times New Roman"},
+        {"CMTT10", kSymbolic | kText | CEDOCFont::kFixedPitch, "Courier New"},
+        {"CMSS10", kSymbolic | kText, "Arial"},
+        {"CMBX12", kText | CEDOCFont::kSerif | CEDOCFont::kNonSymbolic, "Times New Roman"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        CEDOCFont font = Font(c.face, CEDOCFont::kType1, c.flags, 1);
+        const auto request = FaceRequest(font);
+        ASSERT_TRUE(request);
+        EXPECT_NE(request->pitchAndFamily & 0xF0, 0x50);
+        ResolveFontFace(font);
+        EXPECT_EQ(Utf8(font.faceName), c.resolved);
+    }
+    // A composite font asks for its class only when its name or program tells it.
+    const int composite = CEDOCFont::kSerif | CEDOCFont::kNonSymbolic;
+    EXPECT_EQ(FaceRequest(Font("OpenSerif-Regular", CEDOCFont::kType0, composite | kText, 0))->pitchAndFamily, 0x12);
+    EXPECT_EQ(FaceRequest(Font("OpenSerif-Regular", CEDOCFont::kType0, composite, 0))->pitchAndFamily, 0x02);
+}
+
 TEST(FaceResolution, FieldFontsGiveStyleFlagsAndFace)
 {
     struct Case {

@@ -148,7 +148,7 @@ TEST(MeasureContext, ConvertTextToRtfInDoubleByteRow)
     EXPECT_EQ(out, "\\'5c\\\\");
 }
 
-TEST(MeasureContext, BlankUncoveredCharacters)
+TEST(MeasureContext, UncoveredCharactersAreWrittenButWhatIsNoText)
 {
     struct Case {
         const char* name;
@@ -158,7 +158,11 @@ TEST(MeasureContext, BlankUncoveredCharacters)
     };
     const Case cases[] = {
         {"covered text stays", 0, u"Abc \u00E9\u0416", u"Abc \u00E9\u0416"},
-        {"ideograph the face lacks", 0, u"A\u4E2DB", u"A B"},
+        // The reader's fonts may show what the face lacks: it is written all the same.
+        {"ideograph the face lacks stays", 0, u"A\u4E2DB", u"A\u4E2DB"},
+        {"Ethiopic and Devanagari the face lacks stay", 0, u"\u1200\u1208 \u0915\u093F", u"\u1200\u1208 \u0915\u093F"},
+        {"private-use code the face lacks", 0, u"a\uE000b", u"a b"},
+        {"control character", 0, u"a\u0007b", u"a b"},
         {"U+FFFF", 0, u"a\uFFFFb", u"a b"},
         {"symbol face keeps its private-use characters", 2, u"\uF061\uF062\uF0E5", u"\uF061\uF062\uF0E5"},
         {"symbol face switched to within a group", 0, u"{\\f2 \uF061}\uF061", u"{\\f2 \uF061} "},

@@ -247,26 +247,41 @@ TEST(ParagraphText, LinksBecomeFieldsWithSafeTargets)
               "\n{\\field {\\*\\fldinst {\\cs15 HYPERLINK  \\\\l \"page3\" }} {\\fldrslt {\\cs15 there}}} now");
 }
 
-TEST(ParagraphText, UncoveredTextTakesArialUnicodeOrGoes)
+TEST(ParagraphText, UncoveredTextTakesTheCoveringFaceOrKeepsItsOwn)
 {
-    for (const bool fallbackCovers : {true, false}) {
+    for (const std::string face : {"Script Face", ""}) {
+        SCOPED_TRACE(face);
         Group group;
-        group.request.coverage = [fallbackCovers](CEDOCPhrase& phrase) {
-            if (!fallbackCovers || phrase.font->faceName != u"Arial Unicode MS")
-                phrase.text = CEDOCString(u' ', phrase.text.GetLength());
-        };
-        group.Add(u"\u4E2D\u6587", 0, 20);
+        group.request.coveringFace = [face](const CEDOCPhrase&) { return face; };
+        group.Add(u"\u1200\u1208", 0, 20);
         const ParagraphText result = group.Build();
-        if (fallbackCovers) {
-            ASSERT_EQ(result.runs.size(), 1u);
-            EXPECT_EQ(result.runs[0].phrase->font->faceName, u"Arial Unicode MS");
-            EXPECT_EQ(result.runs[0].Text(), u"\u4E2D\u6587");
+        // No text is dropped for want of a face.
+        ASSERT_EQ(result.runs.size(), 1u);
+        EXPECT_EQ(result.runs[0].Text(), u"\u1200\u1208");
+        if (face.empty()) {
+            EXPECT_EQ(result.runs[0].phrase->font->faceName, u"Arial");
+            EXPECT_EQ(group.pageFonts.GetCount(), 0);
+        } else {
+            EXPECT_EQ(result.runs[0].phrase->font->faceName, u"Script Face");
             EXPECT_EQ(group.fonts.GetCount(), 2);
             EXPECT_EQ(group.pageFonts.GetCount(), 1);
-        } else {
-            EXPECT_TRUE(result.runs.empty());
         }
     }
+}
+
+// The measuring context's own coverage, with the installed faces: a script the face lacks is
+// kept, in whatever face the font layer finds for it.
+TEST(ParagraphText, AScriptNoFaceOfTheRunHoldsIsKept)
+{
+    Group group;
+    group.request.coverage = nullptr;
+    AdjustPhrase::MeasureContext context;
+    context.Open(&group.fonts, &group.settings);
+    group.request.context = &context;
+    group.Add(u"\u1200\u1208\u1210 \u0915\u093F", 0, 40);
+    const ParagraphText result = group.Build();
+    ASSERT_EQ(result.runs.size(), 1u);
+    EXPECT_EQ(result.runs[0].Text(), u"\u1200\u1208\u1210 \u0915\u093F");
 }
 
 TEST(ParagraphText, TurnedTextIsJoinedUprightAndTurnedBack)

@@ -1,0 +1,138 @@
+// The page builder's flowing text as whole documents show it: the page box stays on the page,
+// a heading's number reads as a word of its own, a column of line numbers is no list, and a
+// block of short lines keeps the width its lines were broken in.
+#include "engine/html/Html4Document.h"
+
+#include "testsupport/MemoryPdf.h"
+#include "testsupport/PdfBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+using namespace html;
+
+namespace {
+
+// One Letter page whose fonts are F1 Helvetica, F2 Courier and F3 Helvetica-Bold.
+std::string OnePage(const std::string& content)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R >> >> >>");
+    builder.Stream(4, "", content);
+    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    builder.Object(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>");
+    return builder.Build();
+}
+
+std::string Line(const char* font, int size, int x, int y, const std::string& text)
+{
+    return "BT /" + std::string(font) + " " + std::to_string(size) + " Tf 1 0 0 1 " + std::to_string(x) + " " +
+           std::to_string(y) + " Tm (" + text + ") Tj ET\n";
+}
+
+std::string Convert(const std::string& pdf, uint32_t flags)
+{
+    HTML4ConversionSettings settings;
+    CPIHTML4OPTIONS options{};
+    options.cbSize = CPI_HTML4OPTIONS_SIZE;
+    options.flags = flags;
+    options.jpegQuality = 75;
+    options.resolution = 96;
+    CPIPRODUCTINFO info{};
+    info.cbSize = CPI_PRODUCTINFO_SIZE;
+    std::string html;
+    EXPECT_EQ(WriteHTML4Document(testsupport::OpenPdfBytes(pdf), settings, html, nullptr, nullptr, -1, -1, &options,
+                                 info),
+              CPI_OK);
+    return html;
+}
+
+int RuleValue(const std::string& html, const std::string& selector, const std::string& property)
+{
+    const std::regex rule(selector + R"( ?\{[^}]*)" + property + R"(: ?(-?\d+)px)");
+    std::smatch m;
+    return std::regex_search(html, m, rule) ? std::stoi(m[1]) : 0;
+}
+
+} // namespace
+
+// Entries whose first line hangs out to the left of the lines after it: the block reaches out
+// to the first line once, not once more for every entry, and the page stays where it is.
+TEST(PageBuilderFlow, HangingParagraphsKeepThePageOnThePage)
+{
+    std::string content;
+    int y = 720;
+    for (int k = 1; k <= 6; ++k) {
+        content += Line("F1", 10, 72, y, "[" + std::to_string(k) +
+                                              "] A. Keeper and B. Pilot, The cranes of the northern harbour and their keepers,");
+        content += Line("F1", 10, 90, y -= 12,
+                        "Journal of Harbour Studies, volume " + std::to_string(k + 2) +
+                            ", pages 10 to 20, with notes on the quays.");
+        content += Line("F1", 10, 90, y -= 12, "Reprinted by the harbour board.");
+        y -= 18;
+    }
+    const std::string html = Convert(OnePage(content), 0x1);
+    const std::regex page(R"(#page_1 \{[^}]*margin: (-?\d+)px (-?\d+)px (-?\d+)px (-?\d+)px;[^}]*width: (\d+)px;)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(html, m, page)) << html;
+    const int right = std::stoi(m[2]), left = std::stoi(m[4]), width = std::stoi(m[5]);
+    EXPECT_GE(left, 0);
+    EXPECT_EQ(left + width + right, 816);
+}
+
+// A heading's number that only room parts from its title reads as a word of its own.
+TEST(PageBuilderFlow, AHeadingNumberIsWrittenWithABlankBeforeItsTitle)
+{
+    const std::string content =
+        Line("F3", 14, 72, 720, "3.2") + Line("F3", 14, 110, 720, "Harbour cranes") +
+        Line("F1", 10, 72, 700, "The cranes lift the cargo from the holds of the ships that lie at the quay.") +
+        Line("F1", 10, 72, 688, "Every crane is checked by the keepers before the ships come in at night.") +
+        Line("F3", 14, 72, 660, "3.3") + Line("F3", 14, 110, 660, "Pilots") +
+        Line("F1", 10, 72, 640, "The pilots bring every ship in and out of the harbour safely at night.");
+    for (uint32_t flags : {0x1u, 0x31u}) {
+        SCOPED_TRACE(flags);
+        const std::string text = std::regex_replace(Convert(OnePage(content), flags), std::regex("<[^>]*>"), "");
+        EXPECT_NE(text.find("3.2 Harbour cranes"), std::string::npos) << text;
+        EXPECT_NE(text.find("3.3 Pilots"), std::string::npos) << text;
+    }
+}
+
+// Under semantic lists, numbered code lines stay lines with their numbers: a column of line
+// numbers beside code is no ordered list.
+TEST(PageBuilderFlow, LineNumbersBesideCodeAreNoList)
+{
+    const char* code[] = {"\\\\newcommand\\\\Harbour[3]{%", "  \\\\begingroup", "  \\\\everyeof{%",
+                          "    \\\\ENDMARKER", "  }%", "}"};
+    std::string content = Line("F1", 10, 72, 720, "The harbour macro reads as follows:");
+    for (int i = 0; i < 6; ++i) {
+        content += Line("F1", 7, 72, 700 - 12 * i, std::to_string(36 + i));
+        content += Line("F2", 10, 90, 700 - 12 * i, code[i]);
+    }
+    const std::string html = Convert(OnePage(content), 0x21);
+    EXPECT_EQ(html.find("<OL"), std::string::npos) << html;
+    const std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
+    EXPECT_NE(text.find("36 \\newcommand\\Harbour[3]{%"), std::string::npos) << text;
+    EXPECT_NE(text.find("41 }"), std::string::npos) << text;
+}
+
+// A block of short lines is written in the width of its lines, not of its column, so that the
+// browser breaks them where the page does rather than joining them.
+TEST(PageBuilderFlow, ShortLinesKeepTheWidthTheyWereBrokenIn)
+{
+    const std::string content =
+        Line("F1", 10, 72, 720, "The pilots set the harbour options before the ships come in, as follows:") +
+        Line("F2", 10, 72, 700, "library\\(harbour\\)") + Line("F2", 10, 72, 688, "options\\(harbour.floating = FALSE\\)") +
+        Line("F2", 10, 72, 676, "options\\(harbour.stamp = 0\\)") + Line("F2", 10, 72, 664, "options\\(width = 60\\)") +
+        Line("F1", 10, 72, 644, "Then every crane on the quay lifts the cargo from the holds of the ships.");
+    const std::string html = Convert(OnePage(content), 0x1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(html, m, std::regex(R"(<P class="(p\d+) ft\d+">library\(harbour\))"))) << html;
+    // The widest line's 33 Courier characters take 264 px of the 720 px column.
+    EXPECT_NEAR(RuleValue(html, "\\." + m[1].str(), "padding-right"), 720 - 264, 2) << html;
+}
