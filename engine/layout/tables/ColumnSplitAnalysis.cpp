@@ -395,8 +395,9 @@ inline bool RecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float
 }
 
 // Whether some other row sets the same number-then-word run across x: a word after a number
-// at the gap this row has, crossing x. Then x only marks where shorter numbers end ("1 Feb"
-// beside "10 Feb"), and the row's gap is the column's own word space.
+// at the gap this row has, the number or the word crossing x. Then x only marks where shorter
+// or longer numbers end ("1 Feb" beside "10 Feb"), and the row's gap is the column's own word
+// space.
 bool SameRunCrossesElsewhere(const SplitColumnFacts& facts, int row, float before, float after, float gap)
 {
     for (size_t o = 0; o < facts.size(); ++o) {
@@ -406,8 +407,10 @@ bool SameRunCrossesElsewhere(const SplitColumnFacts& facts, int row, float befor
         for (size_t i = 1; i < objects.size(); ++i) {
             const CEDOCConstruct* word = objects[i];
             const CEDOCConstruct* number = objects[i - 1];
-            if (word->left < before && word->right > after && AsPhrase(word) && !IsAmountPhrase(word) &&
-                IsAmountPhrase(number) && std::fabs((word->left - number->right) - gap) <= 0.5f)
+            const bool gapHoldsX = number->right <= after && word->left >= before;
+            if (number->left < before && word->right > after && !gapHoldsX && AsPhrase(word) &&
+                !IsAmountPhrase(word) && IsAmountPhrase(number) &&
+                std::fabs((word->left - number->right) - gap) <= 0.5f)
                 return true;
         }
     }
