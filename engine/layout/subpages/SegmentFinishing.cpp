@@ -937,10 +937,12 @@ void JoinWrappedCellLines(BTable& table)
     }
     // Whether `row` can go on the cells of `upper`: text only in cells `upper` fills, each at
     // that cell's text edge; `fits` tells whether some first word (with a word space) could
-    // have ended the line above within the column's text.
-    auto goesOn = [&](BRow* upper, BRow* row, bool& fits, bool& few) {
+    // have ended the line above (`previous`, the last line of the run so far) within the
+    // column's text.
+    auto goesOn = [&](BRow* upper, BRow* previous, BRow* row, bool& fits, bool& few) {
         const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
-        if (up.size() != down.size() || HasRuleBetweenRows(upper, row, false, 0.0f))
+        const std::vector<BCell*> before = CellsOfRow(previous);
+        if (up.size() != down.size() || before.size() != down.size() || HasRuleBetweenRows(upper, row, false, 0.0f))
             return false;
         int filledUp = 0, filledDown = 0;
         fits = false;
@@ -955,7 +957,7 @@ void JoinWrappedCellLines(BTable& table)
                 continue;
             ++filledDown;
             const CEDOCConstruct* first = d->FindFirstObject(false, false);
-            const CEDOCConstruct* end = u->GetRightmostObject(false, false);
+            const CEDOCConstruct* end = (HoldsText(before[i]) ? before[i] : u)->GetRightmostObject(false, false);
             if (!HoldsText(u) || !first || !end ||
                 std::fabs(d->GetFirstObjectLeft(false, false) - u->GetFirstObjectLeft(false, false)) > 1.0f)
                 return false;
@@ -964,19 +966,24 @@ void JoinWrappedCellLines(BTable& table)
         few = 2 * filledDown <= filledUp;
         return filledDown > 0 && filledDown < filledUp;
     };
+    // The gap under a row reaches the next row that holds text: an empty row left by a rule
+    // under the table (its spacer) has no content to measure from.
     auto gap = [&](size_t a) {
-        return a + 1 < rows.size() ? rows[a]->GetContentBottom(false) - rows[a + 1]->GetContentTop(false) : 1e30f;
+        for (size_t b = a + 1; b < rows.size(); ++b)
+            if (RowHoldsText(rows[b]))
+                return rows[a]->GetContentBottom(false) - rows[b]->GetContentTop(false);
+        return 1e30f;
     };
     for (size_t r = 1; r < rows.size(); ++r) {
         bool fits = false, few = false;
-        if (!goesOn(rows[r - 1], rows[r], fits, few))
+        if (!goesOn(rows[r - 1], rows[r - 1], rows[r], fits, few))
             continue;
         // The lines of one cell are set at one distance: a run of them ends where the gap grows.
         const float gapAbove = gap(r - 1);
         size_t last = r;
         bool anyFits = fits, allFew = few;
         while (last + 1 < rows.size() && std::fabs(gap(last) - gapAbove) <= 1.0f &&
-               goesOn(rows[r - 1], rows[last + 1], fits, few)) {
+               goesOn(rows[r - 1], rows[last], rows[last + 1], fits, few)) {
             ++last;
             anyFits = anyFits || fits;
             allFew = allFew && few;
