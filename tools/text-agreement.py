@@ -38,6 +38,8 @@ import sys
 import tempfile
 import unicodedata
 
+from pdf_inputs import pdf_files
+
 PASSWORDS = {
     "enc-rc4-40.pdf": "rc4-40-user",
     "enc-rc4-128.pdf": "rc4-128-user",
@@ -134,15 +136,8 @@ def compare(probe, path):
 
 
 def collect(args):
-    files = []
-    for arg in args:
-        if os.path.isdir(arg):
-            for root, _, names in os.walk(arg):
-                files += [os.path.join(root, n) for n in names if n.lower().endswith(".pdf")]
-        else:
-            files.append(arg)
     seen, result = set(), []
-    for f in sorted(files):
+    for f in pdf_files(args):
         real = os.path.realpath(f)
         if real in seen or os.path.basename(f) in SKIPPED:
             continue
