@@ -520,6 +520,48 @@ bool BTableGrid::InsertColumnBoundaries(const CEDOCRect& rect, float tolerance, 
     return true;
 }
 
+namespace {
+
+// The top and bottom of the text a row's own cells hold, whether some of it lies wholly left or
+// right of `rule` and whether some wholly over it; false when the cells hold none.
+bool RowTextExtent(const BRow& row, const CEDOCRect& rule, float& top, float& bottom, bool& beside, bool& over)
+{
+    bool any = false;
+    beside = over = false;
+    for (const BCell* cell : CellsOfRow(&row))
+        for (ListPosition p = cell->objects.GetHeadPosition(); p;) {
+            const CEDOCConstruct* object = AsConstruct(cell->objects.GetNextValue(p));
+            if (!object)
+                continue;
+            top = any ? std::max(top, object->top) : object->top;
+            bottom = any ? std::min(bottom, object->bottom) : object->bottom;
+            beside = beside || object->right <= rule.left || object->left >= rule.right;
+            over = over || (object->left >= rule.left && object->right <= rule.right);
+            any = true;
+        }
+    return any;
+}
+
+// Whether `rule`, in the gap between the text of `upper` and of `lower`, is a line drawn under
+// part of the row above only (a form field's line under its value, its label left bare), and
+// so closes `upper`; a rule nearer the text below (one over a total) opens `lower`, and one
+// across the whole row is the table's own, left to the rules' own handling.
+bool UnderlinesRowAbove(const BRow& upper, const BRow& lower, const CEDOCRect& rule)
+{
+    float upperTop, upperBottom, lowerTop, lowerBottom;
+    bool beside, over, belowBeside, belowOver;
+    if (!RowTextExtent(upper, rule, upperTop, upperBottom, beside, over) ||
+        !RowTextExtent(lower, rule, lowerTop, lowerBottom, belowBeside, belowOver) || !beside || !over)
+        return false;
+    // Lines' boxes take in their descenders, where underlines sit: a rule over the lower part
+    // of the text above still underlines it, one higher up strikes it through.
+    const float middle = (rule.top + rule.bottom) / 2;
+    return lowerTop <= rule.bottom && middle <= upperBottom + 0.3f * (upperTop - upperBottom) &&
+           middle - lowerTop > upperBottom - middle;
+}
+
+} // namespace
+
 bool BTableGrid::InsertRowBoundaries(const CEDOCRect& rect, BRow*& above, BRow*& first, BRow*& last, BRow*& below)
 {
     above = first = last = below = nullptr;
@@ -542,6 +584,12 @@ bool BTableGrid::InsertRowBoundaries(const CEDOCRect& rect, BRow*& above, BRow*&
             if (row->GetTop() <= t) {
                 if (previous)
                     previous->SetBottom(t);
+                row->SetTop(t);
+                above = previous;
+                first = row;
+            } else if (row->GetBottom() < t && previous && UnderlinesRowAbove(*previous, *row, rect)) {
+                // The rule is the edge between the two rows, not a cut through this one.
+                previous->SetBottom(t);
                 row->SetTop(t);
                 above = previous;
                 first = row;
