@@ -1256,6 +1256,8 @@ bool ShouldMergeLines(const BHybridLine& newLine, const BHybridLine& earlier, co
 
 namespace {
 
+bool ScriptBeside(const CEDOCPhrase* script, const CEDOCConstruct* other, int side, float ratio, bool raisedToo);
+
 // `s` is the script as a phrase, null when it is none.
 bool ScriptEitherSide(const CEDOCPhrase* s, const CEDOCConstruct* o, float ratio)
 {
@@ -1263,7 +1265,9 @@ bool ScriptEitherSide(const CEDOCPhrase* s, const CEDOCConstruct* o, float ratio
     // lines fail that, and are refused here without the side tests.
     if (!s || !o || !(o->bottom + 0.1f * (o->top - o->bottom) < s->bottom && s->bottom < o->top))
         return false;
-    return IsScriptOf(s, o, 0, ratio) || IsScriptOf(s, o, 1, ratio);
+    // A footnote mark raised when the page's lines were built is still one when a segment's
+    // lines are built again: else it leaves its line for one of its own.
+    return ScriptBeside(s, o, 0, ratio, true) || ScriptBeside(s, o, 1, ratio, true);
 }
 
 bool ScriptEitherSide(const CEDOCObject* script, const CEDOCObject* other, float ratio)
@@ -1379,7 +1383,10 @@ bool LinesInterlock(const BHybridLine& upper, const BHybridLine& lower)
     return true;
 }
 
-bool IsScriptOf(const CEDOCPhrase* script, const CEDOCConstruct* other, int side, float ratio)
+namespace {
+
+// IsScriptOf; with `raisedToo`, a phrase already taken for a raised script is tested as well.
+bool ScriptBeside(const CEDOCPhrase* script, const CEDOCConstruct* other, int side, float ratio, bool raisedToo)
 {
     if (!script || !other)
         return false;
@@ -1390,7 +1397,8 @@ bool IsScriptOf(const CEDOCPhrase* script, const CEDOCConstruct* other, int side
         return false;
     if (script->angle != 0 || ObjectAngle(other) != 0)
         return false;
-    if (script->kind != CEDOCPhrase::TYPE_TEXT || (script->flags & (0x1 | CEDOCPhrase::kRaisedScript)) ||
+    const int refused = raisedToo ? 0x1 : 0x1 | CEDOCPhrase::kRaisedScript;
+    if (script->kind != CEDOCPhrase::TYPE_TEXT || (script->flags & refused) ||
         (otherFlags & 0x1))
         return false;
     float gap;
@@ -1411,6 +1419,13 @@ bool IsScriptOf(const CEDOCPhrase* script, const CEDOCConstruct* other, int side
         return false;
     const float m = std::max(CharWidth(*script), CharWidthOf(other));
     return -0.5f * m < gap && gap < ratio * m;
+}
+
+} // namespace
+
+bool IsScriptOf(const CEDOCPhrase* script, const CEDOCConstruct* other, int side, float ratio)
+{
+    return ScriptBeside(script, other, side, ratio, false);
 }
 
 namespace {

@@ -653,6 +653,7 @@ TEST(LinesInterlock, ScriptsAndClashes)
         const char* name;
         float upperLeft, upperBottom, upperSize;
         bool expected;
+        int flags = 0;
     };
     // The lower line holds "base" from 50 to 70 at bottom 100, size 10.
     const Case cases[] = {
@@ -662,11 +663,15 @@ TEST(LinesInterlock, ScriptsAndClashes)
         {"a raised script before the word", 44, 106, 6, true},
         {"a raised script with its baseline just under the word's top", 70, 109.5f, 6, true},
         {"a small word standing on the word's top", 70, 110, 6, false},
+        // The lines of a segment are built again after the page's marked its scripts.
+        {"a script marked raised when the page's lines were built", 70, 106, 6, true, CEDOCPhrase::kRaisedScript},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
-        BHybridLine upper(f.Phrase(u"2", c.upperLeft, c.upperBottom, c.upperSize));
+        CEDOCPhrase* script = f.Phrase(u"2", c.upperLeft, c.upperBottom, c.upperSize);
+        script->flags |= c.flags;
+        BHybridLine upper(script);
         BHybridLine lower(f.Phrase(u"base", 50, 100));
         EXPECT_EQ(LinesInterlock(upper, lower), c.expected);
     }
