@@ -26,6 +26,11 @@ its text never ends in one), so without this every such hyphen the page shows co
 text holds U+FFFD (the replacement character) where pdftotext's has none. --jobs runs that many
 files at once (1 unless given).
 
+TeX's math symbol fonts (CMSY and its kin) name their angle brackets `angbracketleft` and
+`angbracketright` at the codes of `h` and `i`: names pdftotext does not know, so it reads the
+codes as those letters. On a page where our text has an angle bracket that pdftotext's lacks and
+pdftotext's has an `h` or `i` that ours lacks, each such pair counts as agreeing.
+
 Files that need a password get the user password the corpus README lists. Files neither tool
 can open are skipped; files only pdftotext can open count as fully missed.
 """
@@ -82,6 +87,20 @@ def chars(page):
                                if not c.isspace() and unicodedata.category(c) != "Cc" and c not in BIDI_CONTROLS)
 
 
+# Angle brackets (after NFKC) and the letters pdftotext reads at their codes in TeX's symbol fonts.
+ANGLE_BRACKET_CODES = (("\u3008", "h"), ("\u3009", "i"), ("\u27e8", "h"), ("\u27e9", "i"))
+
+
+def pair_angle_brackets(ref, ours):
+    """`ours` with each angle bracket that only it has, set against an `h` or `i` that only `ref` has, read as that letter."""
+    for bracket, letter in ANGLE_BRACKET_CODES:
+        n = min(ours[bracket] - ref[bracket], ref[letter] - ours[letter])
+        if n > 0:
+            ours[bracket] -= n
+            ours[letter] += n
+    return ours
+
+
 def run(cmd):
     try:
         out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=600)
@@ -122,7 +141,7 @@ def compare(probe, path):
     for i, ref_page in enumerate(ref_pages):
         a = chars(ref_page)
         ours_page = ours_pages[i] if i < len(ours_pages) else ""
-        b = chars(join_hyphens(ours_page) if joined_hyphens else ours_page)
+        b = pair_angle_brackets(a, chars(join_hyphens(ours_page) if joined_hyphens else ours_page))
         both = sum((a & b).values())
         na, nb = sum(a.values()), sum(b.values())
         matched += both
