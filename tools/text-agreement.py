@@ -21,6 +21,8 @@ them loses no words.
 --joined-hyphens takes a hyphen that ends a word at the end of a line of our text out of it when a further line of
 the page follows: pdftotext joins a word broken at a line end and drops its hyphen (a line of
 its text never ends in one), so without this every such hyphen the page shows counts as ours alone.
+A hyphen that ends a table cell (before a tab in our text) counts as one at a line end: pdftotext
+reads each cell's lines as lines of their own, and drops that hyphen too.
 
 --summary adds the share of files at 0.99 or better, the files below 0.9, and the files whose
 text holds U+FFFD (the replacement character) where pdftotext's has none. --jobs runs that many
@@ -70,13 +72,15 @@ no_leaders = False
 BIDI_CONTROLS = set("\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")
 
 
-LINE_END_HYPHEN = re.compile(r"(?<=[^\W\d_])-[ \t]*\n(?=[^\n]*\S)")
+# A hyphen that ends a line, or a table cell (before a tab), when a further line follows: pdftotext
+# reads a cell as lines of its own.
+LINE_END_HYPHEN = re.compile(r"(?<=[^\W\d_])-(?:[ ]*(?=\t[^\n]*\n[^\n]*\S)|[ \t]*\n(?=[^\n]*\S))")
 joined_hyphens = False
 
 
 def join_hyphens(page):
-    """Our page without the hyphens that end a line followed by another line of text."""
-    return LINE_END_HYPHEN.sub("\n", page)
+    """Our page without the hyphens that end a line or a cell followed by another line of text."""
+    return LINE_END_HYPHEN.sub(lambda m: "\n" if "\n" in m.group(0) else "", page)
 
 
 def chars(page):
