@@ -21,10 +21,17 @@ them loses no words.
 --joined-hyphens takes a hyphen that ends a word at the end of a line of our text out of it when a further line of
 the page follows: pdftotext joins a word broken at a line end and drops its hyphen (a line of
 its text never ends in one), so without this every such hyphen the page shows counts as ours alone.
+A hyphen that ends a table cell (before a tab in our text) counts as one at a line end: pdftotext
+reads each cell's lines as lines of their own, and drops that hyphen too.
 
 --summary adds the share of files at 0.99 or better, the files below 0.9, and the files whose
 text holds U+FFFD (the replacement character) where pdftotext's has none. --jobs runs that many
 files at once (1 unless given).
+
+TeX's math symbol fonts (CMSY and its kin) name their angle brackets `angbracketleft` and
+`angbracketright` at the codes of `h` and `i`: names pdftotext does not know, so it reads the
+codes as those letters. On a page where our text has an angle bracket that pdftotext's lacks and
+pdftotext's has an `h` or `i` that ours lacks, each such pair counts as agreeing.
 
 Files that need a password get the user password the corpus README lists. Files neither tool
 can open are skipped; files only pdftotext can open count as fully missed.
@@ -67,13 +74,15 @@ no_leaders = False
 BIDI_CONTROLS = set("\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")
 
 
-LINE_END_HYPHEN = re.compile(r"(?<=[^\W\d_])-[ \t]*\n(?=[^\n]*\S)")
+# A hyphen that ends a line, or a table cell (before a tab), when a further line follows: pdftotext
+# reads a cell as lines of its own.
+LINE_END_HYPHEN = re.compile(r"(?<=[^\W\d_])-(?:[ ]*(?=\t[^\n]*\n[^\n]*\S)|[ \t]*\n(?=[^\n]*\S))")
 joined_hyphens = False
 
 
 def join_hyphens(page):
-    """Our page without the hyphens that end a line followed by another line of text."""
-    return LINE_END_HYPHEN.sub("\n", page)
+    """Our page without the hyphens that end a line or a cell followed by another line of text."""
+    return LINE_END_HYPHEN.sub(lambda m: "\n" if "\n" in m.group(0) else "", page)
 
 
 def chars(page):
@@ -82,6 +91,20 @@ def chars(page):
         page = LEADERS.sub(" ", page)
     return collections.Counter(c for c in page
                                if not c.isspace() and unicodedata.category(c) != "Cc" and c not in BIDI_CONTROLS)
+
+
+# Angle brackets (after NFKC) and the letters pdftotext reads at their codes in TeX's symbol fonts.
+ANGLE_BRACKET_CODES = (("\u3008", "h"), ("\u3009", "i"), ("\u27e8", "h"), ("\u27e9", "i"))
+
+
+def pair_angle_brackets(ref, ours):
+    """`ours` with each angle bracket that only it has, set against an `h` or `i` that only `ref` has, read as that letter."""
+    for bracket, letter in ANGLE_BRACKET_CODES:
+        n = min(ours[bracket] - ref[bracket], ref[letter] - ours[letter])
+        if n > 0:
+            ours[bracket] -= n
+            ours[letter] += n
+    return ours
 
 
 def run(cmd):
@@ -124,7 +147,7 @@ def compare(probe, path):
     for i, ref_page in enumerate(ref_pages):
         a = chars(ref_page)
         ours_page = ours_pages[i] if i < len(ours_pages) else ""
-        b = chars(join_hyphens(ours_page) if joined_hyphens else ours_page)
+        b = pair_angle_brackets(a, chars(join_hyphens(ours_page) if joined_hyphens else ours_page))
         both = sum((a & b).values())
         na, nb = sum(a.values()), sum(b.values())
         matched += both

@@ -429,13 +429,15 @@ bool HasMostlyNonWordPhrases(const CEDOCObList& objects)
         const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
         if (!phrase)
             continue;
+        // Words of every script: read as no words, a paragraph in Persian or with accented
+        // letters was taken for a chart's labels.
         bool letter = false;
         bool clean = true;
         for (int i = 0; i < phrase->text.GetLength(); ++i) {
             const char16_t unit = phrase->text.GetAt(i);
-            if (IsAsciiLetter(unit))
+            if (IsWordLetter(unit))
                 letter = true;
-            else if (!IsPunctuationChar(unit))
+            else if (!IsPunctuationChar(unit) && unit != 0x060C && unit != 0x061B && unit != 0x061F && unit != 0x06D4)
                 clean = false;
         }
         if (phrase->text.GetLength() > 1 && letter && clean)

@@ -58,6 +58,37 @@ bool IsAsciiLetter(char16_t unit)
     return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
 }
 
+bool IsWordLetter(char16_t unit)
+{
+    if (unit < 0x80)
+        return IsAsciiLetter(unit);
+    if (unit < 0x00C0)
+        return unit == 0xAA || unit == 0xB5 || unit == 0xBA;
+    if (unit == 0xD7 || unit == 0xF7)
+        return false;
+    // Arabic digits, percent and separators, and its comma, semicolon, question mark and full stop.
+    if ((unit >= 0x0660 && unit <= 0x066D) || (unit >= 0x06F0 && unit <= 0x06F9) || unit == 0x060C ||
+        unit == 0x061B || unit == 0x061F || unit == 0x06D4)
+        return false;
+    struct Range {
+        char16_t first, last;
+    };
+    static constexpr Range kLetters[] = {
+        {0x00C0, 0x036F}, // Latin-1 and extended letters, spacing modifiers, combining marks
+        {0x0370, 0x03FF}, {0x0400, 0x052F}, {0x0531, 0x0587}, // Greek, Cyrillic, Armenian
+        {0x0591, 0x05F2}, {0x0600, 0x08FF},                   // Hebrew; Arabic, Syriac, Thaana
+        {0x0900, 0x0DFF}, {0x0E00, 0x0EFF}, {0x0F00, 0x10FF}, // Indic; Thai, Lao; Tibetan, Myanmar, Georgian
+        {0x1100, 0x11FF}, {0x1200, 0x139F}, {0x1780, 0x17FF}, // hangul jamo, Ethiopic, Khmer
+        {0x1E00, 0x1FFF}, {0x3040, 0x30FF}, {0x3400, 0x9FFF}, // Latin and Greek extended, kana, ideographs
+        {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFB00, 0xFDFF}, // hangul, ideographs, ligatures and Arabic forms
+        {0xFE70, 0xFEFC}, {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A}, // Arabic forms, full-width Latin
+    };
+    for (const Range& r : kLetters)
+        if (unit >= r.first && unit <= r.last)
+            return true;
+    return false;
+}
+
 bool IsAsciiWord(const CEDOCString& text)
 {
     return EveryUnit(text, IsAsciiLetter);

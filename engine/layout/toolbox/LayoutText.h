@@ -15,6 +15,10 @@ class CEDOCPhrase;
 bool IsPunctuationChar(char16_t unit);
 bool IsPunctuationText(const CEDOCPhrase& phrase);
 bool IsAsciiLetter(char16_t unit);
+// A letter (or a mark on one) of any script: Latin with its accents, Greek, Cyrillic, Hebrew,
+// Arabic, the Indic and South-East Asian scripts, Ethiopic, kana, hangul and the ideographs.
+// Digits and punctuation of those scripts are no letters.
+bool IsWordLetter(char16_t unit);
 bool IsAsciiWord(const CEDOCString& text);
 // Runs of units other than the blank.
 int CountWords(std::u16string_view text);

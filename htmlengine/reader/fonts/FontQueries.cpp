@@ -161,9 +161,9 @@ int CPdfFont::CodeToUnicode(const uint8_t* code, int32_t left, int32_t* consumed
         } else if (std::strcmp(name, ".notdef") == 0) {
             return 1;
         } else if (uint16_t value = 0;
-                   // The Symbol encoding's own names read as the characters they are.
-                   GlyphNameToUnicode(name, faceName == "Symbol" && encoding != kEncodingSymbol, &value,
-                                      ReadsDingbatNames())) {
+                   // A Symbol font's names read as the characters they are, whatever encoding
+                   // or program gives them: its private-use codes are no text.
+                   GlyphNameToUnicode(name, false, &value, ReadsDingbatNames())) {
             unit = value;
         } else if (const std::u16string text = platform::GlyphNameText(
                        name, ReadsDingbatNames() ? &platform::GlyphListUnicode : &platform::TextGlyphListUnicode);

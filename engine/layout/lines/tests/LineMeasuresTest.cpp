@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using layout_test::GridPage;
@@ -184,6 +187,35 @@ TEST(LineMeasures, TextShape)
         EXPECT_EQ(IsTitleCaseLine(r.page.phrases), c.titleCase);
         EXPECT_EQ(IsUpperCaseLine(r.page.phrases), c.upperCase);
         EXPECT_EQ(HasMostlyNonWordPhrases(r.page.phrases), c.mostlyNonWords);
+    }
+}
+
+// Words are words in every script; digits and lone letters stay labels.
+TEST(LineMeasures, WordsOfEveryScript)
+{
+    struct Case {
+        std::vector<std::u16string> phrases;
+        bool mostlyNonWords;
+    };
+    const Case cases[] = {
+        {{u"despr\u00e9s", u"fam\u00edlia", u"posici\u00f3"}, false},
+        {{u"\uFEEB\uFEE8\uFEAE", u"\uFB58\uFEAE\uFEA9\uFE8D\uFEB3", u"\uFEEB\uFE8E\uFBFC:"}, false},
+        {{u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629\u060C", u"\u05E9\u05DC\u05D5\u05DD"}, false},
+        {{u"\u0939\u093F\u0928\u094D\u0926\u0940", u"\u1019\u103C\u1014\u103A", u"\uB370\uBE44\uC548"}, false},
+        {{u"\u65E5\u672C\u8A9E", u"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1", u"\u0420\u0443\u0441\u044C"}, false},
+        {{u"\u06F1\u06F2", u"\u0661\u0662\u0663", u"\u00D7", u"\u00E9"}, true},
+        {{u"12", u"34", u"ab"}, true},
+    };
+    for (const Case& c : cases) {
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        float x = 0;
+        for (const std::u16string& text : c.phrases) {
+            phrases.AddTail(f.Phrase(text, x, 0));
+            x += 40;
+        }
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        EXPECT_EQ(HasMostlyNonWordPhrases(phrases), c.mostlyNonWords);
     }
 }
 

@@ -298,6 +298,25 @@ TEST(FontLoading, CidTextWithoutToUnicode)
 
 // A Symbol font without its own program reads its codes through the Symbol encoding, as the
 // characters they show.
+// The names of a Symbol font that its Differences (or its own program) give read as characters
+// too, not as the private-use codes of the Symbol list.
+TEST(FontLoading, SymbolFontNamesGiveRealCharacters)
+{
+    FontDocument doc("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol"
+                     " /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [97 /alpha /bullet /summation] >> >>");
+    CPdfFont* font = doc.Load();
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->faceName, "Symbol");
+    const std::pair<uint8_t, char16_t> expected[] = {{0x61, u'\u03B1'}, {0x62, u'\u2022'}, {0x63, u'\u2211'}};
+    for (const auto& [code, unit] : expected) {
+        char16_t units[kCMapUnitBufferSize];
+        int32_t consumed = 0, count = 0;
+        font->CodeToUnicode(&code, 1, &consumed, units, &count);
+        ASSERT_EQ(count, 1) << int(code);
+        EXPECT_EQ(units[0], unit) << int(code);
+    }
+}
+
 TEST(FontLoading, BuiltInSymbolEncodingGivesRealCharacters)
 {
     FontDocument doc("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");

@@ -89,7 +89,7 @@ TEST(FontQueries, CodeToUnicode)
         {"uni name of two code points", trueType, "J", "00410042/1"},
         {"control code filtered", trueType, "\x07", "/0"},
         {"Wingdings keeps control codes", wingdings, "\x07", "0007/1"},
-        {"Symbol list for the Symbol face", symbol, "a", "F061/1"},
+        {"a Symbol face reads its names as characters, not Symbol-list codes", symbol, "a", "03B1/1"},
         {"Type 0 without CMap: two bytes", type0, "\x4E\x2D", "4E2D/1"},
         {"Type 0 through its CMap: the CID", type0Identity, "\x01\x02", "0102/1"},
         {"not loaded", notLoaded, "A", "/0"},
