@@ -357,6 +357,7 @@ LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tab
 
 struct Setting {
     bool fits = true;
+    bool forced = false; // a unit was set on a line too narrow for it
     int firstHeight = 0;
     CPXRect needed;
     std::vector<Line> lines;
@@ -470,6 +471,7 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     bool field = false;
     for (CPXPhraseBase* object : objects)
         field = field || object->kind == CPXPhraseBase::kFormField;
+    s.forced = forced;
     s.fits = !forced && static_cast<int>(s.lines.size()) <= allowed && !(s.total > work.Height() && field);
     return s;
 }
@@ -813,6 +815,10 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             ++s.needed.bottom;
         }
     }
+    // A word wider than its line is left to break where the browser must: no run is held whole.
+    if (s.forced)
+        for (CPXPhraseBase* object : objects)
+            object->tags &= ~(CPXPhraseBase::kNoBreakBefore | CPXPhraseBase::kNoBreakAfter);
     r.paddingTop = s.paddingTop;
     r.paddingBottom = s.paddingBottom;
     // 12. The element's box. The growth keeps only what the set lines use of it.
@@ -832,6 +838,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
         const std::vector<CPXRect> boxes =
             LineBoxes(s.widths, heights, r.rect, s.needed.top - s.paddingTop, r.indent, r.alignment);
         r.slot->fittedLines.clear();
+        r.slot->overflows = s.forced;
         for (size_t i = 0; i < boxes.size(); ++i) {
             FittedLine& line = r.slot->fittedLines.emplace_back();
             line.rect = boxes[i];

@@ -140,6 +140,48 @@ TEST(TextFitting, ACellOfSeveralLinesEndsThemWhereTheyWereSet)
     }
 }
 
+// A word wider than its cell even at the smallest size it may take is let break inside the cell,
+// which then grows downward: held whole on its line it would widen its column and the table
+// past its page. A word that fits keeps its line whole.
+TEST(TextFitting, AWordWiderThanItsCellBreaksInsideIt)
+{
+    struct Case {
+        const char16_t* word;
+        int width;
+        bool overflows;
+    };
+    const Case cases[] = {{u"\\SetItemCounterRepresentation", 60, true}, {u"list-of-values", 60, true},
+                          {u"list-of-values", 200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Mono");
+        Owned<CPXPhraseBase> objects;
+        objects.push_back(ModelPhrase(factory.Phrase(c.word, 0, 0, 10, font), 0));
+        static_cast<CPXPhrase&>(*objects.back()).fontSize = 13;
+        CPXCell cell;
+        FitRequest request;
+        request.rect = {0, c.width, 100, 84};
+        request.page = request.rect;
+        request.alignment = 1;
+        request.tableCell = true;
+        request.slot = &cell;
+        FitTextBox(objects, request);
+        for (const auto& object : objects) {
+            EXPECT_GE(static_cast<const CPXPhrase&>(*object).fontSize, 10);
+            if (c.overflows) {
+                EXPECT_EQ(object->tags & (CPXPhraseBase::kNoBreakBefore | CPXPhraseBase::kNoBreakAfter), 0);
+            }
+        }
+        EXPECT_EQ(cell.overflows, c.overflows);
+        cell.SetRect(request.rect);
+        cell.content = request.rect;
+        const CHTMLParaProps props = ParaPropsOfCell(cell);
+        EXPECT_EQ(props.noWrap, !c.overflows);
+        EXPECT_EQ(props.breakWords, c.overflows);
+    }
+}
+
 TEST(TextFitting, ASingleLineReachesItsLimitsUnlessCentred)
 {
     struct Case {
