@@ -594,9 +594,13 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
     }
     CPXPhrase* marker = r.marker && r.marker->source ? r.marker : nullptr;
     if (marker) {
-        const int top = std::max(r.rect.top, marker->top);
-        r.rect.top = top;
         const int height = marker->Height();
+        // A marker left above its line's room (the line was pushed down by the text above it)
+        // comes down with it: cut off by the room, it would be lost and the flow after it with it.
+        int top = std::max(r.rect.top, std::min(marker->top, r.page.top));
+        if (top - height < r.page.bottom)
+            top = std::min(r.rect.top, r.page.top);
+        r.rect.top = top;
         marker->top = top;
         marker->bottom = top - height;
         marker->Intersect(r.page);

@@ -411,3 +411,37 @@ TEST(TextFitting, LinesArePlacedByTheirAlignment)
         EXPECT_EQ(edges(boxes[1]), edges(c.second));
     }
 }
+
+// A list line pushed down by the text above it may find its marker left above (or below) the
+// room it was given: the marker comes into that room with its line, and keeps its size, rather
+// than being cut to nothing (whose box would then throw the flow after it off the page).
+TEST(TextFitting, AMarkerOutsideItsLineRoomComesIntoIt)
+{
+    struct Case {
+        int markerTop;
+        int expectedTop;
+    };
+    const Case cases[] = {{130, 100}, {100, 100}, {96, 96}, {60, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markerTop);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        Owned<CPXPhraseBase> objects;
+        objects.push_back(ModelPhrase(factory.Phrase(u"text of the line", 0, 0, 9, font), 40));
+        static_cast<CPXPhrase&>(*objects.back()).fontSize = 12;
+        CPXPhrase marker;
+        marker.source = factory.Phrase(u"484", 0, 0, 7, font);
+        marker.fontSize = 9;
+        marker.SetRect({10, 30, c.markerTop, c.markerTop - 14});
+        FitRequest request;
+        request.rect = {40, 400, 90, 80};
+        request.page = {0, 400, 100, 80};
+        request.marker = &marker;
+        request.alignment = 1;
+        FitTextBox(objects, request);
+        EXPECT_EQ(marker.top, c.expectedTop);
+        EXPECT_EQ(marker.fontSize, 9);
+        EXPECT_FALSE(marker.IsEmpty());
+        EXPECT_GT(marker.bottom, 70);
+    }
+}
