@@ -100,6 +100,8 @@ void CHTMLParaProps::WriteProperties(TextSink& sink) const
     }
     if (noWrap)
         sink += "white-space: nowrap;";
+    if (breakWords)
+        sink += "word-wrap: break-word;overflow-wrap: anywhere;";
 }
 
 void CHTMLTableProps::WriteProperties(TextSink& sink) const

@@ -57,7 +57,8 @@ public:
         return alignment == other.alignment && paddingLeft == other.paddingLeft && paddingRight == other.paddingRight &&
                marginTop == other.marginTop && textIndent == other.textIndent && paddingTop == other.paddingTop &&
                paddingBottom == other.paddingBottom && rotation == other.rotation &&
-               rotatedWidth == other.rotatedWidth && rotatedHeight == other.rotatedHeight && noWrap == other.noWrap;
+               rotatedWidth == other.rotatedWidth && rotatedHeight == other.rotatedHeight && noWrap == other.noWrap &&
+               breakWords == other.breakWords;
     }
 
     int32_t alignment = kNone;
@@ -71,6 +72,7 @@ public:
     int32_t rotatedWidth = 0;
     int32_t rotatedHeight = 0;
     bool noWrap = false;
+    bool breakWords = false; // a word wider than the line may break anywhere
 };
 
 class CHTMLTableProps : public CHTMLProps {

@@ -815,7 +815,6 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     // frames, rather than as a table column beside every line.
     CEDOCObList lineNumbers(10);
     zones.AnalyzePageForHtml(page, root, textBoxes, &lineNumbers);
-    const int firstLineNumber = textBoxes.GetCount();
     textBoxes.AddTailList(lineNumbers);
     lineNumbers.RemoveAll();
     AddDrawingLabels(page, root);
@@ -828,11 +827,8 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation}, {}};
     model.SetRect(ToPixelRect(page.pageRect));
 
-    std::vector<CPXRect> numberBoxes;
-    int boxIndex = 0;
     for (ListPosition p = textBoxes.GetHeadPosition(); p;) {
         const auto* segment = dynamic_cast<const BTextSegment*>(static_cast<BSegment*>(textBoxes.GetNextValue(p)));
-        const bool lineNumber = boxIndex++ >= firstLineNumber;
         if (!segment)
             continue;
         auto box = std::make_unique<CPXParaBlock>();
@@ -855,8 +851,6 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         LayoutSegmentText(static_cast<float>(RoundedAngle(box->textAngle)), segment->lines, state.context, box->phrases,
                           request);
         box->SetRect(request.rect);
-        if (lineNumber)
-            numberBoxes.push_back(box->Rect());
         CollectTextBoxStyles(*box, sheet, model, settings);
         model.textBoxes.push_back(std::move(box));
     }
@@ -865,8 +859,13 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         state.textBoxes.push_back(box->Rect());
     BuildBlockTree(root, model.root, model.Rect(), state);
     settings.listItemTextLeft = state.listItemTextLeft;
-    // The numbers stand in the page's margin, outside the text: the page's box takes them in.
-    for (CPXRect visible : numberBoxes) {
+    // Text boxes may stand outside the flowing text (line numbers in the margin, a heading above
+    // it): the page's box takes them in, or it would cut them off; a page of boxes alone is
+    // their page as a whole.
+    if (model.root.IsEmpty() && !model.textBoxes.empty())
+        model.root.SetRect(model.Rect());
+    for (const auto& box : model.textBoxes) {
+        CPXRect visible = box->Rect();
         visible.Intersect(model.Rect());
         if (!visible.IsEmpty())
             model.root.Union(visible);

@@ -109,6 +109,9 @@ class CPXText {
 public:
     std::unique_ptr<CPXPhrase> defaultPhrase;
     std::vector<FittedLine> fittedLines; // empty when the text was not fitted
+    // Some word is wider than its line even at the smallest size the text may take: it has to
+    // break inside, or it would widen its cell or stand out of its block.
+    bool overflows = false;
 };
 
 class CPXZoneBlock : public CPXRect {

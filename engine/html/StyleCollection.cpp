@@ -168,6 +168,7 @@ CHTMLParaProps ParaPropsOfBlock(const CPXRect& leaf, const CPXParaBlock& block)
     props.textIndent = block.firstLineIndent;
     props.paddingTop = block.paddingTop;
     props.paddingBottom = block.paddingBottom;
+    props.breakWords = block.overflows;
     const int angle = WholeDegrees(block.textAngle);
     if (angle == 90 || angle == 180 || angle == 270) {
         props.rotation = angle;
@@ -190,6 +191,7 @@ CHTMLParaProps ParaPropsOfLine(const CPXRect& zone, const CPXLine& line)
     props.textIndent = marker ? 0 : line.firstLineIndent;
     props.paddingTop = line.paddingTop;
     props.paddingBottom = line.paddingBottom;
+    props.breakWords = line.overflows;
     return props;
 }
 
@@ -206,7 +208,7 @@ CHTMLParaProps ParaPropsOfCell(const CPXCell& cell)
     } else {
         // A cell fitted on several lines writes its line ends and may wrap: held on one line
         // it would run past its cell.
-        props.noWrap = cell.fittedLines.size() <= 1;
+        props.noWrap = cell.fittedLines.size() <= 1 && !cell.overflows;
     }
     if (!cell.phrases.empty() && angle != 90 && angle != 270) {
         const int l = cell.content.left - cell.left;
@@ -236,6 +238,7 @@ CHTMLParaProps ParaPropsOfCell(const CPXCell& cell)
     }
     props.paddingTop = cell.paddingTop;
     props.paddingBottom = cell.paddingBottom;
+    props.breakWords = cell.overflows;
     return props;
 }
 

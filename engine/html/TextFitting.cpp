@@ -357,6 +357,7 @@ LineMeasure MeasureLineWith(const std::vector<CPXPhraseBase*>& objects, bool tab
 
 struct Setting {
     bool fits = true;
+    bool forced = false; // a unit was set on a line too narrow for it
     int firstHeight = 0;
     CPXRect needed;
     std::vector<Line> lines;
@@ -470,6 +471,7 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     bool field = false;
     for (CPXPhraseBase* object : objects)
         field = field || object->kind == CPXPhraseBase::kFormField;
+    s.forced = forced;
     s.fits = !forced && static_cast<int>(s.lines.size()) <= allowed && !(s.total > work.Height() && field);
     return s;
 }
@@ -592,9 +594,13 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
     }
     CPXPhrase* marker = r.marker && r.marker->source ? r.marker : nullptr;
     if (marker) {
-        const int top = std::max(r.rect.top, marker->top);
-        r.rect.top = top;
         const int height = marker->Height();
+        // A marker left above its line's room (the line was pushed down by the text above it)
+        // comes down with it: cut off by the room, it would be lost and the flow after it with it.
+        int top = std::max(r.rect.top, std::min(marker->top, r.page.top));
+        if (top - height < r.page.bottom)
+            top = std::min(r.rect.top, r.page.top);
+        r.rect.top = top;
         marker->top = top;
         marker->bottom = top - height;
         marker->Intersect(r.page);
@@ -813,6 +819,10 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
             ++s.needed.bottom;
         }
     }
+    // A word wider than its line is left to break where the browser must: no run is held whole.
+    if (s.forced)
+        for (CPXPhraseBase* object : objects)
+            object->tags &= ~(CPXPhraseBase::kNoBreakBefore | CPXPhraseBase::kNoBreakAfter);
     r.paddingTop = s.paddingTop;
     r.paddingBottom = s.paddingBottom;
     // 12. The element's box. The growth keeps only what the set lines use of it.
@@ -832,6 +842,7 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
         const std::vector<CPXRect> boxes =
             LineBoxes(s.widths, heights, r.rect, s.needed.top - s.paddingTop, r.indent, r.alignment);
         r.slot->fittedLines.clear();
+        r.slot->overflows = s.forced;
         for (size_t i = 0; i < boxes.size(); ++i) {
             FittedLine& line = r.slot->fittedLines.emplace_back();
             line.rect = boxes[i];

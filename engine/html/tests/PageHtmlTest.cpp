@@ -7,6 +7,8 @@
 #include "engine/html/ZoneHtml.h"
 
 #include "engine/layout/segments/BSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 using namespace html;
@@ -504,8 +507,9 @@ TEST(PageHtml, LineListWritesMarkerAndPhrasesInTheLineElement)
 
 namespace {
 
-// The HTML of page 1 of a PDF as the conversion builds and writes it (positioned mode).
-std::string PageHtmlOfPdf(const std::string& pdf)
+// The HTML of page 1 of a PDF as the conversion builds and writes it (positioned mode), with
+// `extraBoxes` text boxes of its own at the given points besides those the analysis finds.
+std::string PageHtmlOfPdf(const std::string& pdf, const std::vector<std::array<float, 4>>& extraBoxes = {})
 {
     static const InstalledFontTable installed;
     const std::string bytes = pdf;
@@ -521,6 +525,9 @@ std::string PageHtmlOfPdf(const std::string& pdf)
     HtmlStyleSheet sheet;
     BSubpage root;
     CEDOCObList boxes(10);
+    PageAnalysisRecord record;
+    for (const auto& b : extraBoxes)
+        boxes.AddTail(new BTextSegment(record, b[0], b[1], b[2], b[3]));
     TextSink html;
     {
         CPXPage model(&page);
@@ -554,4 +561,18 @@ TEST(PageHtml, PdfTextAndLinkAreEscapedAndEncoded)
     EXPECT_TRUE(HtmlHolds(html, "<A href=\"http://example.org/a%20b/caf%C3%A9\">"));
     EXPECT_TRUE(HtmlHolds(html, "follow</A>") || HtmlHolds(html, "follow</SPAN></A>")) << html;
     EXPECT_TRUE(HtmlHolds(html, "<DIV id=\"page_1\">"));
+}
+
+// A page that holds text boxes alone is their page as a whole: its box is the PDF page's, not
+// the empty flow's, which would cut every box off.
+TEST(PageHtml, APageOfTextBoxesAloneIsThePage)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
+    builder.Stream(4, "", "");
+    const std::string html = PageHtmlOfPdf(builder.Build(), {{{72, 200, 700, 680}}});
+    EXPECT_TRUE(HtmlHolds(html, "margin: 0px 0px 0px 0px;padding: 0px;border: none;width: 816px;min-height: 1056px;"))
+        << html;
 }

@@ -140,6 +140,48 @@ TEST(TextFitting, ACellOfSeveralLinesEndsThemWhereTheyWereSet)
     }
 }
 
+// A word wider than its cell even at the smallest size it may take is let break inside the cell,
+// which then grows downward: held whole on its line it would widen its column and the table
+// past its page. A word that fits keeps its line whole.
+TEST(TextFitting, AWordWiderThanItsCellBreaksInsideIt)
+{
+    struct Case {
+        const char16_t* word;
+        int width;
+        bool overflows;
+    };
+    const Case cases[] = {{u"\\SetItemCounterRepresentation", 60, true}, {u"list-of-values", 60, true},
+                          {u"list-of-values", 200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Mono");
+        Owned<CPXPhraseBase> objects;
+        objects.push_back(ModelPhrase(factory.Phrase(c.word, 0, 0, 10, font), 0));
+        static_cast<CPXPhrase&>(*objects.back()).fontSize = 13;
+        CPXCell cell;
+        FitRequest request;
+        request.rect = {0, c.width, 100, 84};
+        request.page = request.rect;
+        request.alignment = 1;
+        request.tableCell = true;
+        request.slot = &cell;
+        FitTextBox(objects, request);
+        for (const auto& object : objects) {
+            EXPECT_GE(static_cast<const CPXPhrase&>(*object).fontSize, 10);
+            if (c.overflows) {
+                EXPECT_EQ(object->tags & (CPXPhraseBase::kNoBreakBefore | CPXPhraseBase::kNoBreakAfter), 0);
+            }
+        }
+        EXPECT_EQ(cell.overflows, c.overflows);
+        cell.SetRect(request.rect);
+        cell.content = request.rect;
+        const CHTMLParaProps props = ParaPropsOfCell(cell);
+        EXPECT_EQ(props.noWrap, !c.overflows);
+        EXPECT_EQ(props.breakWords, c.overflows);
+    }
+}
+
 TEST(TextFitting, ASingleLineReachesItsLimitsUnlessCentred)
 {
     struct Case {
@@ -367,5 +409,39 @@ TEST(TextFitting, LinesArePlacedByTheirAlignment)
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(edges(boxes[0]), edges(c.first));
         EXPECT_EQ(edges(boxes[1]), edges(c.second));
+    }
+}
+
+// A list line pushed down by the text above it may find its marker left above (or below) the
+// room it was given: the marker comes into that room with its line, and keeps its size, rather
+// than being cut to nothing (whose box would then throw the flow after it off the page).
+TEST(TextFitting, AMarkerOutsideItsLineRoomComesIntoIt)
+{
+    struct Case {
+        int markerTop;
+        int expectedTop;
+    };
+    const Case cases[] = {{130, 100}, {100, 100}, {96, 96}, {60, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markerTop);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        Owned<CPXPhraseBase> objects;
+        objects.push_back(ModelPhrase(factory.Phrase(u"text of the line", 0, 0, 9, font), 40));
+        static_cast<CPXPhrase&>(*objects.back()).fontSize = 12;
+        CPXPhrase marker;
+        marker.source = factory.Phrase(u"484", 0, 0, 7, font);
+        marker.fontSize = 9;
+        marker.SetRect({10, 30, c.markerTop, c.markerTop - 14});
+        FitRequest request;
+        request.rect = {40, 400, 90, 80};
+        request.page = {0, 400, 100, 80};
+        request.marker = &marker;
+        request.alignment = 1;
+        FitTextBox(objects, request);
+        EXPECT_EQ(marker.top, c.expectedTop);
+        EXPECT_EQ(marker.fontSize, 9);
+        EXPECT_FALSE(marker.IsEmpty());
+        EXPECT_GT(marker.bottom, 70);
     }
 }
