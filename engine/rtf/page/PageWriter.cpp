@@ -707,6 +707,8 @@ private:
             const SegmentLayout* layout = LayoutOf(*segment);
             if (CarryToLastItem(*segment, layout, box))
                 continue;
+            const size_t segmentStart = out_.size();
+            const bool endedInTable = endsInTable_;
             out_ += "\n{";
             // A chart's paragraph is as tall as its picture: it starts and ends where that does.
             const std::optional<CEDOCRect> chartBox = ChartBox(*segment);
@@ -761,6 +763,11 @@ private:
                 }
             }
             out_ += "\n}";
+            // A segment that wrote no paragraph (an empty one, or drawings alone) leaves the
+            // flow ending in what came before it: a column of such segments after a table
+            // would otherwise close the section on the table's row.
+            if (!EndsParagraph(out_, segmentStart) && out_.find("\\row", segmentStart) == std::string::npos)
+                endsInTable_ = endedInTable;
             y = pictured ? chartBox->bottom : segment->bottom;
             // Paragraphs written taller than their lines on the page take the excess from the
             // gap below them instead of pushing the page's last lines over. Shorter ones keep

@@ -1,6 +1,7 @@
 #include "engine/rtf/page/PageWriter.h"
 
 #include "engine/layout/segments/BSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -245,4 +246,53 @@ TEST(WritePage, ATableSetInFromTheTableItTouchesStandsApart)
                   lowerLeft != 72.0f)
             << between;
     }
+}
+
+// A section whose last paragraph is a table row is closed by a reader after the table, which
+// then stands below everything the page has left. A column that holds nothing but drawings
+// writes no paragraph: a table ending the column before it still ends the section, which
+// takes the hairline paragraph after it.
+TEST(WritePage, AColumnOfDrawingsAfterATableStillEndsTheSectionOnAHairline)
+{
+    std::string content = "BT /F1 10 Tf ";
+    const char* cells[3][3] = {{"Port", "Ships", "Tonnes"}, {"Harwich", "412", "9310"}, {"Dover", "388", "8720"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            content += "1 0 0 1 " + std::to_string(72 + 80 * c) + " " + std::to_string(720 - 14 * r) + " Tm (" +
+                       cells[r][c] + ") Tj ";
+    content += "ET";
+    LoadedPage loaded(content);
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    const std::vector<BSegment*> segments = Segments(zones);
+    ASSERT_EQ(segments.size(), 1u);
+    ASSERT_EQ(segments.front()->GetKind(), kSegmentTable);
+    CEDOCObGroupList& group = *zones.groups.front();
+    ASSERT_EQ(group.groups.size(), 1u);
+    group.groups.front()->bounds.right = 320;
+    // A second column beside the table, holding one segment of drawings only.
+    auto* drawings = new BTextSegment(segments.front()->Record(), 400, 540, segments.front()->top,
+                                      segments.front()->bottom);
+    drawings->kind = kSegmentGraphic;
+    auto* column = new CEDOCObGroup();
+    column->bounds = CEDOCRect(400, group.bounds.top, 540, group.bounds.bottom);
+    column->objects.AddTail(drawings);
+    group.groups.push_back(column);
+
+    CEDOCObList fonts, colours, lists;
+    RtfPageInput input;
+    input.page = &loaded.Page();
+    input.settings = &loaded.settings;
+    input.fonts = &fonts;
+    input.colours = &colours;
+    input.lists = &lists;
+    input.zones = &zones;
+    input.context = &context;
+    std::string rtf;
+    WritePage(rtf, input);
+    const size_t lastColumn = rtf.rfind("\\column");
+    ASSERT_NE(lastColumn, std::string::npos) << rtf;
+    ASSERT_NE(rtf.rfind("\\row", lastColumn), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\sl-1\\slmult0\\fs1\\par", lastColumn), std::string::npos) << rtf.substr(lastColumn);
 }
