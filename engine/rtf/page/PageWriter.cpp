@@ -34,9 +34,11 @@
 #include "platform/text/Formatted.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -695,6 +697,9 @@ private:
         float y = box.top;
         const float lowest = pageRect_.top - context_.bottomBound;
         bool firstInColumn = true;
+        // Where the column's last table ended in the output, and its rows' indent.
+        size_t tableEnd = std::string::npos;
+        int tableIndent = 0;
         for (ListPosition p = column.objects.GetHeadPosition(); p;) {
             auto* segment = dynamic_cast<BSegment*>(column.objects.GetNextValue(p));
             if (!segment)
@@ -702,6 +707,8 @@ private:
             const SegmentLayout* layout = LayoutOf(*segment);
             if (CarryToLastItem(*segment, layout, box))
                 continue;
+            const size_t segmentStart = out_.size();
+            const bool endedInTable = endsInTable_;
             out_ += "\n{";
             // A chart's paragraph is as tall as its picture: it starts and ends where that does.
             const std::optional<CEDOCRect> chartBox = ChartBox(*segment);
@@ -733,8 +740,16 @@ private:
             if (in_.listTrail && (chart || !list) && kind != kSegmentNothing && kind != kSegmentGraphic)
                 in_.listTrail->trail.NoteText();
             endsInTable_ = table != nullptr;
-            if (table)
+            if (table) {
+                // A reader joins tables that no paragraph parts into one, whose rows then all
+                // take one row's indent: a table set in from the one above it stands apart.
+                const int indent = platform::TwipsRounded(table->GetLeft() - box.left);
+                if (tableEnd != std::string::npos && indent != tableIndent && !EndsParagraph(out_, tableEnd))
+                    out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
                 WriteRtfTable(out_, *table, box.left, TableInput());
+                tableEnd = out_.size();
+                tableIndent = indent;
+            }
             else if (list && !chart)
                 WriteList(*list, *segment, box);
             std::optional<float> written;
@@ -748,6 +763,11 @@ private:
                 }
             }
             out_ += "\n}";
+            // A segment that wrote no paragraph (an empty one, or drawings alone) leaves the
+            // flow ending in what came before it: a column of such segments after a table
+            // would otherwise close the section on the table's row.
+            if (!EndsParagraph(out_, segmentStart) && out_.find("\\row", segmentStart) == std::string::npos)
+                endsInTable_ = endedInTable;
             y = pictured ? chartBox->bottom : segment->bottom;
             // Paragraphs written taller than their lines on the page take the excess from the
             // gap below them instead of pushing the page's last lines over. Shorter ones keep
@@ -1365,6 +1385,23 @@ private:
 };
 
 } // namespace
+
+bool EndsParagraph(const std::string& rtf, size_t from)
+{
+    for (size_t i = rtf.find('\\', from); i != std::string::npos; i = rtf.find('\\', i + 1)) {
+        if (i + 1 < rtf.size() && rtf[i + 1] == '\\') {
+            ++i;  // an escaped backslash of the text
+            continue;
+        }
+        for (const char* word : {"par", "sect", "page", "column"}) {
+            const size_t length = std::strlen(word);
+            if (rtf.compare(i + 1, length, word) == 0 &&
+                !std::isalpha(static_cast<unsigned char>(i + 1 + length < rtf.size() ? rtf[i + 1 + length] : ' ')))
+                return true;
+        }
+    }
+    return false;
+}
 
 bool WritePage(std::string& out, const RtfPageInput& input)
 {

@@ -51,6 +51,9 @@ struct RtfPageInput {
 // size RTF readers take.
 bool WritePage(std::string& out, const RtfPageInput& input);
 
+// Whether the RTF from `from` on ends a paragraph, a section, a page or a column.
+bool EndsParagraph(const std::string& rtf, size_t from);
+
 // Moves `box`'s left edge right past every obstacle that crosses the line `step` twips (at most
 // 200 for a step above 400) below its top and covers the first quarter of its width, until no
 // obstacle does.

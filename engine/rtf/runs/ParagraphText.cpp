@@ -508,14 +508,19 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     fit.verticalRoom = request.verticalRoom;
     fit.fieldPercentage = request.wantCharScale ? &result.fieldPercentage : nullptr;
     fit.context = request.context;
+    const int pageLines = result.lineCount;
     FitTextGroups(fit);
 
     // Exact spacing: the box's height over its lines. A spacing relative to the font's own
     // line height is worked out from our measure of that height, and a reader that takes it
     // from other metrics of the face stretches the page's text past its bottom.
+    // Lines a cell's text was fitted into keep the page's pitch: the row keeps its height by
+    // itself, and a reader that breaks the joined lines again would otherwise take two
+    // lines' height for each and push the page's last rows over.
     if (request.wantLineSpacing && !turned && result.lineCount > 0) {
         const double height = result.groupBox.top - result.groupBox.bottom;
-        result.lineSpacing = -static_cast<int>(std::fabs(height) * 20.0 / result.lineCount + 0.5);
+        const int lines = request.keepSpacing ? std::max(result.lineCount, pageLines) : result.lineCount;
+        result.lineSpacing = -static_cast<int>(std::fabs(height) * 20.0 / lines + 0.5);
     }
     return true;
 }

@@ -43,6 +43,8 @@ struct ParagraphRequest {
     bool rightToLeft = false;
     const DehyphenationLookup* dictionary = nullptr;
     bool tableOfContents = false;
+    // A table cell: its exact spacing stays the page's line pitch when it is fitted into
+    // fewer lines than the page sets.
     bool keepSpacing = false;
     // Cells ask for a character scale: their lines are squeezed, not broken.
     bool wantCharScale = false;

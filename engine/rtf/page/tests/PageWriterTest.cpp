@@ -1,6 +1,7 @@
 #include "engine/rtf/page/PageWriter.h"
 
 #include "engine/layout/segments/BSegment.h"
+#include "engine/layout/segments/BTextSegment.h"
 #include "engine/page/model/CEDOCDocument.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
@@ -179,4 +180,119 @@ TEST(WritePage, ASectionEndingInTurnedTextEndsWithAHairline)
     ASSERT_NE(row, std::string::npos) << rtf;
     ASSERT_NE(rtf.find("cltxbtlr"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\sl-1\\slmult0\\fs1\\par", row), std::string::npos) << rtf.substr(row);
+}
+
+// A reader joins tables that no paragraph parts into one, whose rows then all take one row's
+// indent: the rows of the lower table, set in under the upper one's right-hand columns, moved
+// out to the upper one's edge, or the other way round. A table set in from the table it
+// touches follows a hairline paragraph; one at the same indent stays joined to it.
+TEST(WritePage, ATableSetInFromTheTableItTouchesStandsApart)
+{
+    auto ruledTable = [](float left, float top, const std::vector<float>& columns, int rows) {
+        const float right = columns.back();
+        std::string g = "0.5 w ";
+        for (int r = 0; r <= rows; ++r)
+            g += std::to_string(left) + " " + std::to_string(top - 16.0f * r) + " m " + std::to_string(right) + " " +
+                 std::to_string(top - 16.0f * r) + " l S ";
+        for (float x : columns)
+            g += std::to_string(x) + " " + std::to_string(top) + " m " + std::to_string(x) + " " +
+                 std::to_string(top - 16.0f * rows) + " l S ";
+        g += "BT /F1 10 Tf ";
+        const char* words[] = {"Harwich", "Dover", "Grain", "Timber", "North", "South", "Ships", "Berth", "Tonnes"};
+        for (int r = 0; r < rows; ++r)
+            for (size_t c = 0; c + 1 < columns.size(); ++c)
+                g += "1 0 0 1 " + std::to_string(columns[c] + 4) + " " + std::to_string(top - 16.0f * r - 12) +
+                     " Tm (" + words[(r * 3 + c) % 9] + ") Tj ";
+        return g + "ET ";
+    };
+    for (const float lowerLeft : {200.0f, 72.0f}) {
+        SCOPED_TRACE(lowerLeft);
+        // The two tables come from two pages, so that no analysis joins them: the lower one is
+        // set below the upper one in its column, touching it.
+        LoadedPage upperPage(ruledTable(72, 700, {72, 200, 370, 540}, 3));
+        LoadedPage lowerPage(ruledTable(lowerLeft, 652, {lowerLeft, 370, 540}, 3));
+        PageContext upperContext, lowerContext;
+        PageZones lowerZones;
+        ASSERT_EQ(PreparePage(lowerPage.Page(), lowerPage.settings, lowerContext, lowerZones, false, nullptr), 1);
+        PageZones upperZones;
+        ASSERT_EQ(PreparePage(upperPage.Page(), upperPage.settings, upperContext, upperZones, false, nullptr), 1);
+        ASSERT_EQ(Segments(upperZones).size(), 1u);
+        ASSERT_EQ(Segments(lowerZones).size(), 1u);
+        BSegment* lower = Segments(lowerZones).front();
+        ASSERT_EQ(lower->GetKind(), kSegmentTable);
+        ASSERT_EQ(Segments(upperZones).front()->GetKind(), kSegmentTable);
+        ASSERT_GE(lower->top + 0.05f, Segments(upperZones).front()->bottom);
+        for (CEDOCObGroupList* group : lowerZones.groups)
+            for (CEDOCObGroup* column : group->groups)
+                column->objects.RemoveAll();
+        upperZones.groups.front()->groups.front()->objects.AddTail(lower);
+
+        CEDOCObList fonts, colours, lists;
+        RtfPageInput input;
+        input.page = &upperPage.Page();
+        input.settings = &upperPage.settings;
+        input.fonts = &fonts;
+        input.colours = &colours;
+        input.lists = &lists;
+        input.zones = &upperZones;
+        input.context = &upperContext;
+        std::string rtf;
+        WritePage(rtf, input);
+        const size_t lastRow = rtf.find("\\row", rtf.find("Tonnes"));
+        const size_t next = rtf.find("\\trowd", lastRow);
+        ASSERT_NE(next, std::string::npos) << rtf;
+        const std::string between = rtf.substr(lastRow, next - lastRow);
+        EXPECT_EQ(between.find("\\trowd") == std::string::npos && between.find("\\par") != std::string::npos,
+                  lowerLeft != 72.0f)
+            << between;
+    }
+}
+
+// A section whose last paragraph is a table row is closed by a reader after the table, which
+// then stands below everything the page has left. A column that holds nothing but drawings
+// writes no paragraph: a table ending the column before it still ends the section, which
+// takes the hairline paragraph after it.
+TEST(WritePage, AColumnOfDrawingsAfterATableStillEndsTheSectionOnAHairline)
+{
+    std::string content = "BT /F1 10 Tf ";
+    const char* cells[3][3] = {{"Port", "Ships", "Tonnes"}, {"Harwich", "412", "9310"}, {"Dover", "388", "8720"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            content += "1 0 0 1 " + std::to_string(72 + 80 * c) + " " + std::to_string(720 - 14 * r) + " Tm (" +
+                       cells[r][c] + ") Tj ";
+    content += "ET";
+    LoadedPage loaded(content);
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    const std::vector<BSegment*> segments = Segments(zones);
+    ASSERT_EQ(segments.size(), 1u);
+    ASSERT_EQ(segments.front()->GetKind(), kSegmentTable);
+    CEDOCObGroupList& group = *zones.groups.front();
+    ASSERT_EQ(group.groups.size(), 1u);
+    group.groups.front()->bounds.right = 320;
+    // A second column beside the table, holding one segment of drawings only.
+    auto* drawings = new BTextSegment(segments.front()->Record(), 400, 540, segments.front()->top,
+                                      segments.front()->bottom);
+    drawings->kind = kSegmentGraphic;
+    auto* column = new CEDOCObGroup();
+    column->bounds = CEDOCRect(400, group.bounds.top, 540, group.bounds.bottom);
+    column->objects.AddTail(drawings);
+    group.groups.push_back(column);
+
+    CEDOCObList fonts, colours, lists;
+    RtfPageInput input;
+    input.page = &loaded.Page();
+    input.settings = &loaded.settings;
+    input.fonts = &fonts;
+    input.colours = &colours;
+    input.lists = &lists;
+    input.zones = &zones;
+    input.context = &context;
+    std::string rtf;
+    WritePage(rtf, input);
+    const size_t lastColumn = rtf.rfind("\\column");
+    ASSERT_NE(lastColumn, std::string::npos) << rtf;
+    ASSERT_NE(rtf.rfind("\\row", lastColumn), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\sl-1\\slmult0\\fs1\\par", lastColumn), std::string::npos) << rtf.substr(lastColumn);
 }

@@ -492,4 +492,25 @@ TEST(TableWriter, RightSetTextKeepsItsGapToTheNextCell)
     }
 }
 
+// A cell's lines that its text is fitted into fewer of keep the page's line pitch: the row
+// holds its height, and a reader that breaks the joined text again (its faces set wider than
+// ours) would otherwise take twice the pitch for each line and grow the row.
+TEST(TableWriter, CellFittedIntoFewerLinesKeepsThePagePitch)
+{
+    ModelFactory f;
+    TableBuilder b(f, {0, 200}, {30});
+    b.Add(0, 0, f.PhraseIn(u"Standard", CEDOCRect(4, 696, 44, 686)));
+    b.Add(0, 0, f.PhraseIn(u"Connected", CEDOCRect(4, 682, 50, 672)));
+    Document d;
+    const std::vector<std::string> cells = CellParagraphs(d.Write(b.Table()));
+    ASSERT_EQ(cells.size(), 1u);
+    static const std::regex exact(R"(\\sl-(\d+)\\slmult0)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(cells[0], m, exact)) << cells[0];
+    // Two lines 24 points from the first's top to the last's bottom: 12 points a line.
+    EXPECT_LE(std::stoi(m[1]), 241) << cells[0];
+    EXPECT_NE(cells[0].find("Standard"), std::string::npos) << cells[0];
+    EXPECT_NE(cells[0].find("Connected"), std::string::npos) << cells[0];
+}
+
 } // namespace
