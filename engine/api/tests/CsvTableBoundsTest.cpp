@@ -1,4 +1,5 @@
-// Where a table found on a page ends: its last row stays a row of its own.
+// Where a table found on a page begins and ends: the blocks set off above it stay text, and its
+// last row stays a row of its own.
 #include "engine/api/PageDrivers.h"
 #include "engine/api/tests/HelveticaPages.h"
 #include "testsupport/TextFiles.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace tideconv;
 
@@ -42,6 +44,74 @@ std::string RightText(double right, double y, const std::string& text)
 std::string Rule(double x0, double y0, double x1, double y1)
 {
     return Num(x0) + " " + Num(y0) + " m " + Num(x1) + " " + Num(y1) + " l S\n";
+}
+
+// Two blocks side by side, four lines at a pitch of 12, then 20 points lower an item table
+// whose bold header is ruled above and below, its rows at a pitch of 15.
+std::string Invoice()
+{
+    const char* const blocks[][2] = {{"Bill to:", "Invoice no.: 14966"},
+                                     {"Fairbairn Angle Works", "Date: 22 September 2024"},
+                                     {"54 Kings Parade", "Due date: 22 October 2024"},
+                                     {"Northam M22 4AP", "Order ref.: PO-6960"}};
+    std::string content = "0.8 w\n";
+    double y = 700;
+    for (const auto& block : blocks) {
+        content += Text(72, y, block[0]) + Text(380, y, block[1]);
+        y -= 12;
+    }
+    const double top = y - 17;
+    content += Rule(72, top, 540, top);
+    const char* const rows[][4] = {{"Item", "Description", "Qty", "Amount"},
+                                   {"CLA-606", "Vertex pigment", "13", "5,084.95"},
+                                   {"SPR-927", "Needle Airflow", "7", "2,598.75"},
+                                   {"CIT-764", "Fossil Ratio", "11", "2,810.72"},
+                                   {"RAT-789", "Wagon glacier", "21", "11,080.02"}};
+    y = top - 11;
+    for (const auto& row : rows) {
+        const char* font = &row == &rows[0] ? "F2" : "F1";
+        content += Text(72, y, row[0], 10, font) + Text(150, y, row[1], 10, font) + Text(380, y, row[2], 10, font) +
+                   Text(480, y, row[3], 10, font);
+        if (&row == &rows[0])
+            content += Rule(72, y - 4, 540, y - 4);
+        y -= 15;
+    }
+    return content;
+}
+
+// A title and a subtitle over a timetable's ruled grid: the group names, the column header
+// "Stop" and the trip numbers stand on three lines of the two header rows, and the title's
+// words straddle the grid's columns.
+std::string Timetable()
+{
+    std::string content = Text(43, 734, "Route 87 Ashbury - Yarmouth", 16, "F2") +
+                          Text(43, 716, "Saturdays, from 13 August 2025", 8) + "0.4 w\n";
+    const double top = 700;
+    std::vector<double> columns = {43, 110};
+    for (int trip = 1; trip <= 8; ++trip)
+        columns.push_back(110 + 30 * trip);
+    std::vector<double> rules = {top, top - 13, top - 26};
+    for (int row = 1; row <= 6; ++row)
+        rules.push_back(top - 26 - 15.6 * row);
+    for (double y : rules)
+        content += Rule(y == top - 13 ? columns[1] : columns[0], y, columns.back(), y);
+    for (double x : columns)
+        content += Rule(x, top, x, rules.back());
+    content += Text(49, top - 16, "Stop", 8, "F2") + Text(157, top - 9.5, "Early", 8, "F2") +
+               Text(277, top - 9.5, "Midday", 8, "F2");
+    for (int trip = 0; trip < 8; ++trip)
+        content += Text(columns[1 + trip] + 6, top - 22.5, std::to_string(601 + 2 * trip), 8, "F2");
+    const char* const stops[] = {"Belmont Square", "Stanmore", "Yarmouth", "Glenmoor", "Dunholm", "Carrow"};
+    for (int stop = 0; stop < 6; ++stop) {
+        const double y = top - 26 - 15.6 * stop - 11;
+        content += Text(49, y, stops[stop], 8);
+        for (int trip = 0; trip < 8; ++trip) {
+            char time[8];
+            std::snprintf(time, sizeof time, "%02d:%02d", 5 + trip, 10 * stop);
+            content += Text(columns[1 + trip] + 5, y, time, 8);
+        }
+    }
+    return content;
 }
 
 // A statement's rows at a pitch of 16, the closing balance row filling fewer cells than the
@@ -111,6 +181,30 @@ protected:
 };
 
 } // namespace
+
+// A block set off above a table by a gap wider than the rows' pitch (and the header's rule) is
+// text, not the table's first rows.
+TEST_F(CsvTableBoundsTest, BlocksSetOffAboveATableStayText)
+{
+    EXPECT_EQ(Csv(Invoice()), "***** Table 1 (Page 1) *****\r\n\r\n"
+                              "Item,Description,Qty,Amount\r\n"
+                              "CLA-606,Vertex pigment,13,\"5,084.95\"\r\n"
+                              "SPR-927,Needle Airflow,7,\"2,598.75\"\r\n"
+                              "CIT-764,Fossil Ratio,11,\"2,810.72\"\r\n"
+                              "RAT-789,Wagon glacier,21,\"11,080.02\"\r\n\r\n\r\n\r\n\r\n\r\n");
+
+    const std::string timetable = Csv(Timetable());
+    EXPECT_EQ(timetable.find("Route"), std::string::npos) << timetable;
+    EXPECT_EQ(timetable.find("Saturdays"), std::string::npos) << timetable;
+    EXPECT_NE(timetable.find("\r\nBelmont Square,05:00,06:00,07:00,08:00,09:00,10:00,11:00,12:00\r\n"),
+              std::string::npos)
+        << timetable;
+
+    const std::string statement = Csv(Statement(true));
+    EXPECT_EQ(statement.find("Account"), std::string::npos) << statement;
+    EXPECT_NE(statement.find(std::string("\r\nDate,Description,Amount,Balance\r\n") + kStatementRows), std::string::npos)
+        << statement;
+}
 
 // Rows set at one pitch end in a row that fills fewer cells than the row above: nothing shows it
 // to be more lines of those cells, so it is a row of its own.
