@@ -1,5 +1,5 @@
-// Where a table found on a page begins and ends: the blocks set off above it stay text, and its
-// last row stays a row of its own.
+// Where a table found on a page begins and ends: the blocks set off above it stay text, its last
+// row stays a row of its own, and fills elsewhere on the page draw none of its columns.
 #include "engine/api/PageDrivers.h"
 #include "engine/api/tests/HelveticaPages.h"
 #include "testsupport/TextFiles.h"
@@ -114,6 +114,33 @@ std::string Timetable()
     return content;
 }
 
+// A bar chart of filled boxes over a paragraph, then a table ruled above and under its header
+// and under its last row, its amounts set flush right; the bars' edges fall inside the table's
+// columns.
+std::string BarsOverATable()
+{
+    std::string content = "0.7 0.45 0.35 rg\n";
+    for (int bar = 0; bar < 9; ++bar)
+        content += Num(87 + 23 * bar) + " 420 16 " + Num(30 + 7 * (bar % 4)) + " re f\n";
+    content += "0 g\n" + Text(72, 380, "Figure 1: the yield of each plot over the season.") +
+               Text(72, 200, "Table 1: yield per plot.") + "0.8 w\n" + Rule(144, 186, 476, 186);
+    const char* const rows[][5] = {{"Condition", "Yield", "n", "SD", "Mean"},
+                                   {"Warden slate", "576.720", "511.17", "54.144", "325.6"},
+                                   {"Orbit booklet", "122.495", "305.922", "59.3", "201.63"},
+                                   {"Marble", "554.443", "381.31", "590.3", "754.10"},
+                                   {"Oxide Garden", "693.65", "516.91", "762.8", "317.939"}};
+    double y = 176;
+    for (const auto& row : rows) {
+        content += Text(150, y, row[0]);
+        for (int column = 1; column < 5; ++column)
+            content += RightText(270 + 50 * column, y, row[column]);
+        if (&row == &rows[0])
+            content += Rule(144, y - 5, 476, y - 5);
+        y -= 15;
+    }
+    return content + Rule(144, y + 9, 476, y + 9);
+}
+
 // A statement's rows at a pitch of 16, the closing balance row filling fewer cells than the
 // row above it; with `blocks`, the holder and account blocks over it and a rule under its
 // header.
@@ -204,6 +231,17 @@ TEST_F(CsvTableBoundsTest, BlocksSetOffAboveATableStayText)
     EXPECT_EQ(statement.find("Account"), std::string::npos) << statement;
     EXPECT_NE(statement.find(std::string("\r\nDate,Description,Amount,Balance\r\n") + kStatementRows), std::string::npos)
         << statement;
+}
+
+// Filled boxes away from a table (a chart's bars) draw none of its columns.
+TEST_F(CsvTableBoundsTest, FillsAwayFromATableDrawNoneOfItsColumns)
+{
+    EXPECT_EQ(Csv(BarsOverATable()), "***** Table 1 (Page 1) *****\r\n\r\n"
+                                     "Condition,Yield,n,SD,Mean\r\n"
+                                     "Warden slate,576.720,511.17,54.144,325.6\r\n"
+                                     "Orbit booklet,122.495,305.922,59.3,201.63\r\n"
+                                     "Marble,554.443,381.31,590.3,754.10\r\n"
+                                     "Oxide Garden,693.65,516.91,762.8,317.939\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
 // Rows set at one pitch end in a row that fills fewer cells than the row above: nothing shows it
