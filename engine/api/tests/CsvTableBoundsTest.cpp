@@ -1,5 +1,6 @@
 // Where a table found on a page begins and ends: the blocks set off above it stay text, its last
-// row stays a row of its own, and fills elsewhere on the page draw none of its columns.
+// row stays a row of its own, and fills elsewhere on the page draw none of its columns. Where
+// the cells of a header of two lines open.
 #include "engine/api/PageDrivers.h"
 #include "engine/api/tests/HelveticaPages.h"
 #include "testsupport/TextFiles.h"
@@ -141,6 +142,39 @@ std::string BarsOverATable()
     return content + Rule(144, y + 9, 476, y + 9);
 }
 
+// A header of two lines ruled above and under: the upper line heads groups of `group` columns
+// of amounts set flush right, each heading centred over a rule under its group; the labels of
+// the first and the last column stand on the lower line, with no rule over them.
+std::string GroupedHeader(int group)
+{
+    const int groups = 2, columns = 1 + groups * group + 1;
+    std::vector<double> edges = {60, 160};
+    for (int c = 1; c < columns; ++c)
+        edges.push_back(edges.back() + 60);
+    const double left = edges.front(), right = edges.back();
+    std::string content = "0.8 w\n" + Rule(left, 700, right, 700);
+    for (int g = 0; g < groups; ++g) {
+        const double from = edges[1 + g * group], to = edges[1 + (g + 1) * group];
+        const std::string year = std::to_string(2020 + g);
+        content += Text((from + to) / 2 - 11, 690, year, 10, "F2") + "0.4 w\n" + Rule(from + 3, 686, to - 3, 686);
+    }
+    const char* const subs[] = {"Low", "Mid", "High"};
+    content += Text(64, 676, "Sector", 10, "F2") + Text(edges[columns - 1] + 4, 676, "Change", 10, "F2");
+    for (int c = 1; c < columns - 1; ++c)
+        content += Text(edges[c + 1] - 4 - 5.6 * static_cast<double>(std::string(subs[(c - 1) % group]).size()), 676,
+                        subs[(c - 1) % group], 10, "F2");
+    content += "0.8 w\n" + Rule(left, 671, right, 671);
+    const char* const sectors[] = {"Carrow", "Oakridge", "Marlow", "Fenwick", "Westfield"};
+    double y = 658;
+    for (int r = 0; r < 5; ++r, y -= 15) {
+        content += Text(64, y, sectors[r]);
+        for (int c = 1; c < columns - 1; ++c)
+            content += RightText(edges[c + 1] - 4, y, std::to_string(1000 + 379 * r + 97 * c));
+        content += Text(edges[columns - 1] + 4, y, "+" + std::to_string(r + 2) + ".5%");
+    }
+    return content + Rule(left, y + 10, right, y + 10);
+}
+
 // A statement's rows at a pitch of 16, the closing balance row filling fewer cells than the
 // row above it; with `blocks`, the holder and account blocks over it and a rule under its
 // header.
@@ -242,6 +276,26 @@ TEST_F(CsvTableBoundsTest, FillsAwayFromATableDrawNoneOfItsColumns)
                                      "Orbit booklet,122.495,305.922,59.3,201.63\r\n"
                                      "Marble,554.443,381.31,590.3,754.10\r\n"
                                      "Oxide Garden,693.65,516.91,762.8,317.939\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+// A header of two lines: the upper line's headings, each centred over its group, open their
+// spans in the group's first column; the labels beside the groups, on the lower line with no
+// rule over them, head both lines and open their spans in the upper one.
+TEST_F(CsvTableBoundsTest, TwoLineHeadersOpenTheirSpansInTheirFirstCells)
+{
+    const struct {
+        int group;
+        const char* header;
+    } cases[] = {
+        {2, "\r\nSector,2020,,2021,,Change\r\n,Low,Mid,Low,Mid,\r\nCarrow,1097,1194,1291,1388,+2.5%\r\n"},
+        {3, "\r\nSector,2020,,,2021,,,Change\r\n,Low,Mid,High,Low,Mid,High,\r\n"
+            "Carrow,1097,1194,1291,1388,1485,1582,+2.5%\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        const std::string csv = Csv(GroupedHeader(c.group));
+        EXPECT_NE(csv.find(c.header), std::string::npos) << csv;
+    }
 }
 
 // Rows set at one pitch end in a row that fills fewer cells than the row above: nothing shows it
