@@ -1341,6 +1341,124 @@ void JoinUnruledColumns(BTable& table)
     }
 }
 
+// Whether a rule runs under `upper` or over `lower`, its neighbour below.
+bool RuledBetween(const BCell* upper, const BCell* lower)
+{
+    return (upper->borders & BCell::kBottomBorder) || (lower->borders & BCell::kTopBorder);
+}
+
+// A header of two lines, ruled off from the rows under it, whose upper line heads groups of
+// columns, each heading over a rule under its own group alone: a label of the lower line
+// beside the groups, with no rule over it and nothing above it, heads both lines (a label set
+// down a header of two rows), so its span opens in the upper one.
+// The cells of the two lines of a header ruled off from the rows under it and not across its
+// width between its lines; false without such a header.
+bool TwoLineHeader(BTable& table, std::vector<BCell*>& up, std::vector<BCell*>& down)
+{
+    const std::vector<BRow*> rows = RowsOf(table);
+    if (rows.size() < 3 || !RuleAcrossRows(rows[1], rows[2]) || RuleAcrossRows(rows[0], rows[1]))
+        return false;
+    up = CellsOfRow(rows[0]);
+    down = CellsOfRow(rows[1]);
+    return up.size() == down.size();
+}
+
+void SpanLabelsBesideGroupHeadings(BTable& table)
+{
+    std::vector<BCell*> up, down;
+    if (!TwoLineHeader(table, up, down))
+        return;
+    // Whether each cell of the upper line is part of a heading: a span of it holds text. One
+    // heading at least spans a group of columns; headings over one column each are a row of
+    // their own over the rows' labels.
+    std::vector<bool> heading(up.size(), false);
+    bool groups = false;
+    for (size_t i = 0; i < up.size();) {
+        size_t end = i + 1;
+        while (end < up.size() && up[end - 1]->mergedRight == up[end])
+            ++end;
+        bool text = false;
+        for (size_t j = i; j < end; ++j)
+            text = text || HoldsText(up[j]);
+        for (size_t j = i; j < end; ++j)
+            heading[j] = text;
+        groups = groups || (text && end - i >= 2);
+        i = end;
+    }
+    if (!groups)
+        return;
+    std::vector<size_t> labels;
+    for (size_t i = 0; i < up.size(); ++i) {
+        if (heading[i]) {
+            if (!RuledBetween(up[i], down[i]) || up[i]->mergedAbove || up[i]->mergedBelow)
+                return;
+        } else if (!RuledBetween(up[i], down[i]) && CanReceive(up[i]) && HoldsText(down[i]) &&
+                   !down[i]->mergedLeft && !down[i]->mergedRight && !down[i]->mergedAbove && !down[i]->mergedBelow) {
+            labels.push_back(i);
+        }
+    }
+    for (const size_t i : labels) {
+        MoveInReadingOrder(*down[i], *up[i]);
+        CarryBottomRule(*up[i], *down[i]);
+        LinkVertical(up[i], down[i]);
+    }
+}
+
+// The upper line of a two-line header heads groups of equally many columns, each heading
+// over a rule under the groups and centred over its group's content: the heading opens the
+// group's span in its first column (a heading over three columns had stood in the middle one).
+void OpenGroupHeadingsInTheirFirstColumn(BTable& table)
+{
+    std::vector<BCell*> up, down;
+    if (!TwoLineHeader(table, up, down))
+        return;
+    const std::vector<BColumn*> columns = ColumnsOf(table);
+    if (columns.size() != up.size())
+        return;
+    size_t first = up.size(), last = 0;
+    for (size_t i = 0; i < up.size(); ++i)
+        if (RuledBetween(up[i], down[i])) {
+            first = std::min(first, i);
+            last = i;
+        }
+    if (first > last)
+        return;
+    std::vector<size_t> headings;
+    for (size_t i = 0; i < up.size(); ++i) {
+        if (!HoldsText(up[i]))
+            continue;
+        if (i < first || i > last || up[i]->mergedLeft || up[i]->mergedRight || up[i]->mergedAbove ||
+            up[i]->mergedBelow)
+            return;
+        headings.push_back(i);
+    }
+    const size_t runs = headings.size(), width = last - first + 1;
+    if (runs == 0 || width % runs != 0 || width / runs < 2)
+        return;
+    const size_t size = width / runs;
+    constexpr int kAllCells = 1 << 20;
+    for (size_t j = 0; j < runs; ++j) {
+        const size_t a = first + j * size, b = a + size - 1, h = headings[j];
+        if (h < a || h > b)
+            return;
+        for (size_t c = a; c <= b; ++c)
+            if (!RuledBetween(up[c], down[c]) || (c != h && !CanReceive(up[c])))
+                return;
+        const float lo = columns[a]->GetContentLeft(1, kAllCells), hi = columns[b]->GetContentRight(1, kAllCells);
+        const float left = up[h]->GetFirstObjectLeft(false, false), right = up[h]->GetContentRight();
+        if (lo < 0 || hi <= lo || left < 0 || right < left ||
+            std::fabs((left + right) / 2 - (lo + hi) / 2) > (hi - lo) / 4)
+            return;
+    }
+    for (size_t j = 0; j < runs; ++j) {
+        const size_t a = first + j * size, b = a + size - 1;
+        if (headings[j] != a)
+            MoveInReadingOrder(*up[headings[j]], *up[a]);
+        for (size_t c = a; c < b; ++c)
+            LinkHorizontal(up[c], up[c + 1]);
+    }
+}
+
 // A column in which no text stands and whose cells only open spans that run on into the next
 // column is the gap between two drawn rules (a currency sign set flush with the rule under its
 // amount): its spans start in the next column.
@@ -1577,6 +1695,8 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     if (SplitSpannedHeadings(table))
         DropEmptyRowsAndColumns(table);
     FoldRightAlignedColumns(table);
+    OpenGroupHeadingsInTheirFirstColumn(table);
+    SpanLabelsBesideGroupHeadings(table);
 }
 
 void BWSZones::MakeCsvGrid(BTable& table, bool mergeSymbolCells, bool joinWrappedCellLines, bool repairGrid)

@@ -284,7 +284,12 @@ bool BTableGrid::BuildFromRulings(CEDOCObList& paths, const CEDOCRect& region)
             applies = path->right >= bounds.left - 1.0f && path->left <= bounds.right + 1.0f &&
                       path->top > reach.tailBottom && path->bottom < reach.headTop;
         } else if (dy == dx) {
-            applies = true;
+            // A filled shape has no end points. It reaches the table as a flat rule does, no
+            // higher than its top, beside it: a chart's bars over the table would cut it into
+            // the bars' columns.
+            applies = path->kind == CEDOCPath::kStraightLine ||
+                      (path->top >= bounds.bottom - tolerance && path->bottom <= bounds.top + 1.0f &&
+                       path->right >= bounds.left - 1.0f && path->left <= bounds.right + 1.0f);
         } else {
             applies = path->top >= bounds.bottom - tolerance && path->bottom <= bounds.top + 1.0f &&
                       path->left < reach.tableRight && path->right > reach.tableLeft;

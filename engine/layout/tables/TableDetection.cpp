@@ -583,21 +583,21 @@ int BTable::SetOffBlockAbove(const std::vector<BRow*>& list) const
             return 0;
         const float gap = upper->GetContentBottom(false) - row->GetContentTop(false);
         float rowsPitch = 0;
-        int rowsBelow = 0, fewestBelow = 1 << 20, mostBelow = 0;
+        int rowsBelow = 0, severalBelow = 0, mostBelow = 0;
         for (int m = n + 1; m < count && m <= n + 4; ++m, ++rowsBelow) {
             rowsPitch = std::max(rowsPitch, at(m - 1)->GetBottom() - at(m)->GetBottom());
             const int filled = at(m - 1)->CountFilledCells(false, 0);
-            fewestBelow = std::min(fewestBelow, filled);
+            severalBelow += filled >= 2;
             mostBelow = std::max(mostBelow, filled);
         }
-        // The rows under are the table's own: each fills two cells or more, and the table more
-        // than any line of the block does.
+        // The rows under are the table's own: all but one fill two cells or more (a header cell
+        // may stand on a line of its own), and the table more than any line of the block does.
         int cellsAbove = 0;
         for (int m = 0; m < n; ++m)
             cellsAbove = std::max(cellsAbove, at(m)->CountFilledCells(false, 0));
         const float height = row->GetContentTop(false) - row->GetContentBottom(false);
         if (rowsBelow >= 2 && rowsPitch > 0 && gap > rowsPitch && gap > 2 * height && gap > blockPitch &&
-            fewestBelow >= 2 && cellsAbove < mostBelow && !HasRowHeaderColumnBelow(n))
+            severalBelow >= 2 && severalBelow + 1 >= rowsBelow && cellsAbove < mostBelow && !HasRowHeaderColumnBelow(n))
             return n;
         blockPitch = std::max(blockPitch, upper->GetBottom() - row->GetBottom());
     }
