@@ -719,6 +719,57 @@ TEST(PageAnalysisTest, ShortRightToLeftColumnsStayColumns)
     EXPECT_EQ(shape, "(cols (leaf ) (leaf ))") << tree;
 }
 
+// Four narrow columns of text on common baselines, a word or two a line, a line keeping one word
+// when the next would not fit: justified (a line of several words runs from edge to edge), or
+// set flush right and ragged on the left as right-to-left text comes to the analysis. Each word
+// names its column by its first letter.
+TEST(PageAnalysisTest, NarrowColumnsOfRunningTextAreReadColumnByColumn)
+{
+    const char16_t* const words[] = {u"harbour", u"meadows", u"lantern", u"copper", u"village", u"canal",
+                                     u"ledger",  u"surveyors", u"orchard", u"parcel", u"timbers", u"quay"};
+    constexpr float kWidth = 90, kSize = 10, kSpace = 2.5f, kCharWidth = 5;
+    for (const bool flushRight : {false, true}) {
+        SCOPED_TRACE(flushRight ? "flush right" : "justified");
+        TestPage test;
+        for (int column = 0; column < 4; ++column) {
+            const float left = 60 + 110 * static_cast<float>(column);
+            std::vector<std::u16string> paragraph;
+            for (int word = 0; word < 34; ++word)
+                paragraph.push_back(char16_t(u'a' + column) + std::u16string(words[(word * 7 + column * 5) % 12]));
+            auto width = [&](size_t word) { return static_cast<float>(paragraph[word].size()) * kCharWidth; };
+            float bottom = 700;
+            for (size_t first = 0; first < paragraph.size(); bottom -= 12) {
+                float used = width(first);
+                size_t end = first + 1;
+                while (end < paragraph.size() && used + kSpace + width(end) <= kWidth)
+                    used += kSpace + width(end++);
+                const bool justify = !flushRight && end - first > 1 && end < paragraph.size();
+                const float gap = justify ? kSpace + (kWidth - used) / static_cast<float>(end - first - 1) : kSpace;
+                float x = flushRight ? left + kWidth : left;
+                for (size_t word = first; word < end; ++word) {
+                    if (flushRight)
+                        x -= width(word);
+                    test.Phrase(paragraph[word], x, bottom, kSize);
+                    x += flushRight ? -gap : width(word) + gap;
+                }
+                first = end;
+            }
+        }
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+        std::string tree;
+        zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
+        Result result;
+        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+        const std::vector<std::string> read = GroupWords(result.groups);
+        ASSERT_EQ(read.size(), 4u * 34u);
+        std::string columns;
+        for (const std::string& word : read)
+            if (columns.empty() || columns.back() != word[0])
+                columns += word[0];
+        EXPECT_EQ(columns, "abcd") << tree;
+    }
+}
+
 TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
 {
     struct Case {
