@@ -28,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
+from pdf_inputs import pdf_files
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORD = re.compile(r"\w{2,}", re.UNICODE)
@@ -230,14 +231,7 @@ def main():
     ap.add_argument("--quiet", action="store_true")
     ap.add_argument("paths", nargs="+")
     args = ap.parse_args()
-    pdfs = []
-    for p in args.paths:
-        if os.path.isdir(p):
-            for root, _, files in os.walk(p):
-                pdfs += [os.path.join(root, f) for f in files if f.lower().endswith(".pdf")]
-        else:
-            pdfs.append(p)
-    pdfs.sort()
+    pdfs = pdf_files(args.paths)
     tideconv = os.path.join(args.build, "engine", "api", "tideconv", "tideconv")
 
     def run(pdf):

@@ -26,6 +26,7 @@ import sys
 import tempfile
 import unicodedata
 from concurrent.futures import ThreadPoolExecutor
+from pdf_inputs import pdf_files
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BLOCKS_FILE = "/usr/share/unicode/Blocks.txt"
@@ -260,14 +261,7 @@ def main():
                 jobs.append((stem, {"text": t[stem], "rtf": r[stem], "html": h[stem]}))
     else:
         tideconv = os.path.join(args.build, "engine", "api", "tideconv", "tideconv")
-        pdfs = []
-        for p in args.paths:
-            if os.path.isdir(p):
-                for root, _, files in os.walk(p):
-                    pdfs += [os.path.join(root, f) for f in files if f.lower().endswith(".pdf")]
-            else:
-                pdfs.append(p)
-        jobs = [(p, p) for p in sorted(pdfs)]
+        jobs = [(p, p) for p in pdf_files(args.paths)]
 
     def run(job):
         name, what = job

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """How far our extracted text agrees with poppler's pdftotext, character by character.
 
-usage: text-agreement.py PROBE|TIDECONV [--min RATIO] [--quiet] [--no-leaders] [--jobs N] [--summary]
+usage: text-agreement.py PROBE|TIDECONV [--min RATIO] [--quiet] [--no-leaders] [--joined-hyphens] [--jobs N]
+                         [--summary]
                          PDF_OR_FOLDER...
 
 For every page of every PDF given (folders are searched for *.pdf), the non-space characters
@@ -16,6 +17,10 @@ when --min is given and the overall figure is below it.
 --no-leaders takes dot leaders (runs of four or more dots, middle dots or ellipses, spaced or
 not) out of both sides first: the corpus truth leaves them out too, and an extractor that drops
 them loses no words.
+
+--joined-hyphens takes a hyphen that ends a word at the end of a line of our text out of it when a further line of
+the page follows: pdftotext joins a word broken at a line end and drops its hyphen (a line of
+its text never ends in one), so without this every such hyphen the page shows counts as ours alone.
 
 --summary adds the share of files at 0.99 or better, the files below 0.9, and the files whose
 text holds U+FFFD (the replacement character) where pdftotext's has none. --jobs runs that many
@@ -32,6 +37,8 @@ import subprocess
 import sys
 import tempfile
 import unicodedata
+
+from pdf_inputs import pdf_files
 
 PASSWORDS = {
     "enc-rc4-40.pdf": "rc4-40-user",
@@ -58,6 +65,15 @@ no_leaders = False
 
 # Marks of writing direction that pdftotext puts around right-to-left lines: no page shows them.
 BIDI_CONTROLS = set("\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069")
+
+
+LINE_END_HYPHEN = re.compile(r"(?<=[^\W\d_])-[ \t]*\n(?=[^\n]*\S)")
+joined_hyphens = False
+
+
+def join_hyphens(page):
+    """Our page without the hyphens that end a line followed by another line of text."""
+    return LINE_END_HYPHEN.sub("\n", page)
 
 
 def chars(page):
@@ -107,7 +123,8 @@ def compare(probe, path):
     matched = larger = ref_total = ours_total = 0
     for i, ref_page in enumerate(ref_pages):
         a = chars(ref_page)
-        b = chars(ours_pages[i]) if i < len(ours_pages) else collections.Counter()
+        ours_page = ours_pages[i] if i < len(ours_pages) else ""
+        b = chars(join_hyphens(ours_page) if joined_hyphens else ours_page)
         both = sum((a & b).values())
         na, nb = sum(a.values()), sum(b.values())
         matched += both
@@ -119,15 +136,8 @@ def compare(probe, path):
 
 
 def collect(args):
-    files = []
-    for arg in args:
-        if os.path.isdir(arg):
-            for root, _, names in os.walk(arg):
-                files += [os.path.join(root, n) for n in names if n.lower().endswith(".pdf")]
-        else:
-            files.append(arg)
     seen, result = set(), []
-    for f in sorted(files):
+    for f in pdf_files(args):
         real = os.path.realpath(f)
         if real in seen or os.path.basename(f) in SKIPPED:
             continue
@@ -156,6 +166,9 @@ def main(argv):
             summary = True
         elif rest[i] == "--quiet":
             quiet = True
+        elif rest[i] == "--joined-hyphens":
+            global joined_hyphens
+            joined_hyphens = True
         elif rest[i] == "--no-leaders":
             global no_leaders
             no_leaders = True

@@ -785,15 +785,22 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
     }
     // 10. Equal line heights when the text still does not fit, unless its sizes can go no
     // lower: lines cut below their text would be printed over each other, so the box grows.
+    // Nor is a line made lower than its text was set: a box too low for its lines grows.
     if (lines > 0 && s.needed.Height() > work.Height() && s.fits) {
         const int f = std::max(work.Height(), 0) / lines;
-        for (CPXPhraseBase* object : objects)
-            if (object->Height() > f)
-                object->bottom = object->top - f;
-        if (marker && marker->Height() > f)
-            marker->bottom = marker->top - f;
-        heights.assign(heights.size(), f);
-        s.needed.bottom = s.needed.top - lines * f;
+        int total = 0;
+        for (int i = 0; i < lines; ++i) {
+            const int least = s.heights[static_cast<size_t>(i)];
+            const int height = std::min(heights[static_cast<size_t>(i)], std::max(f, least));
+            for (CPXPhraseBase* object : s.lines[static_cast<size_t>(i)])
+                if (object->Height() > height)
+                    object->bottom = object->top - height;
+            if (i == 0 && marker && marker->Height() > height)
+                marker->bottom = marker->top - height;
+            heights[static_cast<size_t>(i)] = height;
+            total += height;
+        }
+        s.needed.bottom = s.needed.top - total - s.paddingTop - s.paddingBottom;
     }
     // 11. Paddings give way.
     while (s.needed.Height() > work.Height() && (s.paddingTop > 0 || s.paddingBottom > 0)) {

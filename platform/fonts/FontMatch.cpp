@@ -90,6 +90,19 @@ bool TakeMatch(FcPattern* found, MatchedFontFile& match)
     return ok;
 }
 
+// Adds the style to `pattern`, takes the best installed face for it and destroys the pattern.
+bool MatchStyled(FcConfig* config, FcPattern* pattern, bool bold, bool italic, MatchedFontFile& match)
+{
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    return found && TakeMatch(found, match);
+}
+
 } // namespace
 
 bool FontMatcher::Match(const std::string& faceName, MatchedFontFile& match)
@@ -101,15 +114,7 @@ bool FontMatcher::Match(const std::string& faceName, MatchedFontFile& match)
     const FaceRequest request = SplitFaceName(faceName);
     const std::string family = Requested(request.family);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!found) return false;
-    return TakeMatch(found, match);
+    return MatchStyled(config, pattern, request.bold, request.italic, match);
 }
 
 bool FontMatcher::MatchCharacters(std::u32string_view characters, const char* generic, bool bold, bool italic,
@@ -130,15 +135,7 @@ bool FontMatcher::MatchCharacters(std::u32string_view characters, const char* ge
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcCharSetDestroy(wanted);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!found) return false;
-    return TakeMatch(found, match);
+    return MatchStyled(config, pattern, bold, italic, match);
 }
 
 } // namespace platform

@@ -2,26 +2,18 @@
 // (20000 by default), each painted by its own path, in a grid with a little random play from
 // a fixed seed, so that every run writes the same file. Each box becomes four rules, which is
 // what the rule passes of the page analysis are measured on.
-#include "testsupport/PdfBuilder.h"
+#include "tools/bench/OnePagePdf.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: box-page-pdf OUT.pdf [BOXES]\n");
-        return 2;
-    }
-    const int boxes = argc == 3 ? std::atoi(argv[2]) : 20000;
-    if (boxes <= 0) {
-        std::fprintf(stderr, "BOXES must be a positive number\n");
-        return 2;
-    }
+    const int boxes = bench::CountArgument(argc, argv, "box-page-pdf", "BOXES", 20000);
+    if (boxes == 0) return 2;
     // A grid about as tall in cells as the page is tall in proportion.
     const int columns = std::max(1, static_cast<int>(std::lround(std::sqrt(boxes * 576.0 / 756.0))));
     const int rows = (boxes + columns - 1) / columns;
@@ -42,17 +34,5 @@ int main(int argc, char** argv)
         }
     }
 
-    testsupport::PdfBuilder pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>")
-        .Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-        .Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>")
-        .Stream(4, "", content, {.compress = true});
-    std::ofstream out(argv[1], std::ios::binary);
-    const std::string bytes = pdf.Build();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return bench::WriteOnePage(argv[1], 612, 792, content, "");
 }

@@ -4,25 +4,17 @@
 // path, most of them around the boxes and some across the table, from a fixed seed, so that
 // every run writes the same file. The rulings of the table meet thousands of strokes it might
 // take for its own.
-#include "testsupport/PdfBuilder.h"
+#include "tools/bench/OnePagePdf.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: stroke-diagram-pdf OUT.pdf [STROKES]\n");
-        return 2;
-    }
-    const int strokes = argc == 3 ? std::atoi(argv[2]) : 3000;
-    if (strokes <= 0) {
-        std::fprintf(stderr, "STROKES must be a positive number\n");
-        return 2;
-    }
+    const int strokes = bench::CountArgument(argc, argv, "stroke-diagram-pdf", "STROKES", 3000);
+    if (strokes == 0) return 2;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(0, 1);
     std::string content = "BT /F1 20 Tf 40 500 Td (Parsing with feature structures) Tj ET\n";
@@ -62,19 +54,5 @@ int main(int argc, char** argv)
         content += buffer;
     }
 
-    testsupport::PdfBuilder pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>")
-        .Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-        .Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 720 540] /Resources << /Font << /F1 5 0 R >> >> "
-                   "/Contents 4 0 R >>")
-        .Stream(4, "", content, {.compress = true})
-        .Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    std::ofstream out(argv[1], std::ios::binary);
-    const std::string bytes = pdf.Build();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return bench::WriteOnePage(argv[1], 720, 540, content, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
 }

@@ -290,6 +290,37 @@ TEST(TextFitting, LinesAreAsHighAsThePageShowsTheirText)
     EXPECT_EQ(objects[0]->Height(), 14);
 }
 
+// Two lines in a box lower than they are set: each line keeps the height it was set in and the
+// box grows downward, so no line is drawn over another.
+TEST(TextFitting, LinesTallerThanTheirBoxKeepTheirHeight)
+{
+    for (int bottom : {80, 99}) {
+        SCOPED_TRACE(bottom);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        Owned<CPXPhraseBase> objects;
+        for (const char16_t* text : {u"first", u" ", u"second"})
+            objects.push_back(ModelPhrase(factory.Phrase(text, 0, 0, 12, font), 0));
+        objects.front()->tags |= CPXPhraseBase::kLineBreakAfter;
+        FitRequest request;
+        request.rect = {0, 200, 100, bottom};
+        request.page = request.rect;
+        request.alignment = 1;
+        request.allowedLines = 2;
+        request.tableCell = true;
+        FitTextBox(objects, request);
+        int lowest = 1000, total = 0;
+        for (const auto& object : objects)
+            if (FittedText(*object) != u" ") {
+                lowest = std::min(lowest, object->Height());
+                total += object->Height();
+            }
+        EXPECT_GE(lowest, 14);
+        EXPECT_EQ(request.rect.top, 100);
+        EXPECT_LE(request.rect.bottom, 100 - total);
+    }
+}
+
 TEST(TextFitting, TextShrinkingToFitKeepsTheEdgesItHad)
 {
     // Too wide for its two lines even in the grown box: the growth is given back and the

@@ -100,7 +100,8 @@ BListStackEntry* NewLevel(const CEDOCPhrase& marker, const CEDOCObject* text, in
 // An item whose content opens with a sub-list item shows two markers on one line ("3. a) text",
 // "• - text"): the inner one is the phrase after the outer marker when it reads as a marker and
 // stands apart from the text after it. A bare number or a lone letter may be the first word of
-// the text and is not taken. `afterMarker` is the position of the object after the outer marker.
+// the text and is not taken, nor a term before a colon ("• c: show camera"): it names what the
+// text defines. `afterMarker` is the position of the object after the outer marker.
 const CEDOCPhrase* InnerMarkerOf(const CEDOCObList& objects, ListPosition afterMarker, int& kind)
 {
     ListPosition p = afterMarker;
@@ -113,6 +114,8 @@ const CEDOCPhrase* InnerMarkerOf(const CEDOCObList& objects, ListPosition afterM
     if (kind < 0 || !MarkerDetached(*inner, *AsConstruct(objects.GetAtValue(p))))
         return nullptr;
     const int base = MarkerKindBase(kind);
+    if (inner->text.GetLength() > 1 && inner->text[inner->text.GetLength() - 1] == u':')
+        return nullptr;
     if ((base == kMarkerDecimal && !HasFullStop(inner->text)) ||
         ((base == 3 || base == 4 || base == 5) && inner->text.GetLength() == 1))
         return nullptr;

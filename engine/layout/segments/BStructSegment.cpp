@@ -596,6 +596,10 @@ int BStructSegment::ResolveStructure(CEDOCObList& textSegments, CEDOCObList& str
         structSegments.AddTail(rest);
     }
 
+    if (table->setOffBlock) {
+        readsAsText = 1;
+        return 1;
+    }
     if (rulePaths && table->GetColumnCount() > 1 &&
         RuleCoverage(*rulePaths, left, right, top, bottom, false) >= 0.5f * Height()) {
         table->coversSegment = 1;

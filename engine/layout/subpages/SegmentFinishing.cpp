@@ -714,6 +714,43 @@ bool HasSideRules(const BCell* cell)
     return (cell->borders & kSides) == kSides;
 }
 
+// A side rule of `a` that `b`, the cell over or under it, lacks or spans across.
+bool SideRuleOnlyIn(const BCell* a, const BCell* b, int flag, BCell* BCell::*partner)
+{
+    return (a->borders & flag) && !(a->*partner) && ((b->*partner) || !(b->borders & flag));
+}
+
+// Whether the only thing parting two rows is that rules between columns begin in the lower
+// one, in its empty cells: no rule runs between them, no shading changes, and every cell
+// of the lower row walled where the cell above is not holds no text. A drawn cell taller
+// than its text (a header row whose column rules start at its lower rule) ends there.
+bool OnlyWallsBeginBelow(const BRow* upper, const BRow* lower)
+{
+    if (HasRuleBetweenRows(upper, lower, false, 0.0f))
+        return false;
+    const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(lower);
+    if (up.size() != down.size())
+        return false;
+    bool begins = false;
+    for (size_t i = 0; i < up.size(); ++i) {
+        if (up[i]->GetMergedShading() != down[i]->GetMergedShading())
+            return false;
+        const BCell* u = up[i]->GetTopPartner();
+        const BCell* d = down[i]->GetTopPartner();
+        for (const int flag : {BCell::kLeftBorder, BCell::kRightBorder}) {
+            BCell* BCell::*partner = flag == BCell::kLeftBorder ? &BCell::mergedLeft : &BCell::mergedRight;
+            if (SideRuleOnlyIn(u, d, flag, partner))
+                return false;
+            if (SideRuleOnlyIn(d, u, flag, partner)) {
+                if (HoldsText(down[i]))
+                    return false;
+                begins = true;
+            }
+        }
+    }
+    return begins;
+}
+
 // In a table ruled between its rows, two neighbouring rows with no rule between them and
 // their texts in different columns are one row of the drawn grid, cut by text alignment (a
 // label centred beside a two-line header). When most rows are ruled apart, texts in the same
@@ -730,7 +767,8 @@ void JoinUnruledRows(BTable& table)
     for (size_t r = 1; r < rows.size(); ++r) {
         BRow* row = rows[r];
         const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
-        bool joinable = up.size() == down.size() && !HasRuleBetweenRows(upper, row, true, 0.0f);
+        bool joinable = up.size() == down.size() &&
+                        (!HasRuleBetweenRows(upper, row, true, 0.0f) || OnlyWallsBeginBelow(upper, row));
         // Further lines of some cells only: a row with text wherever the row above has it is
         // a row of its own.
         bool continuation = false;
@@ -937,10 +975,12 @@ void JoinWrappedCellLines(BTable& table)
     }
     // Whether `row` can go on the cells of `upper`: text only in cells `upper` fills, each at
     // that cell's text edge; `fits` tells whether some first word (with a word space) could
-    // have ended the line above within the column's text.
-    auto goesOn = [&](BRow* upper, BRow* row, bool& fits, bool& few) {
+    // have ended the line above (`previous`, the last line of the run so far) within the
+    // column's text.
+    auto goesOn = [&](BRow* upper, BRow* previous, BRow* row, bool& fits, bool& few) {
         const std::vector<BCell*> up = CellsOfRow(upper), down = CellsOfRow(row);
-        if (up.size() != down.size() || HasRuleBetweenRows(upper, row, false, 0.0f))
+        const std::vector<BCell*> before = CellsOfRow(previous);
+        if (up.size() != down.size() || before.size() != down.size() || HasRuleBetweenRows(upper, row, false, 0.0f))
             return false;
         int filledUp = 0, filledDown = 0;
         fits = false;
@@ -955,7 +995,7 @@ void JoinWrappedCellLines(BTable& table)
                 continue;
             ++filledDown;
             const CEDOCConstruct* first = d->FindFirstObject(false, false);
-            const CEDOCConstruct* end = u->GetRightmostObject(false, false);
+            const CEDOCConstruct* end = (HoldsText(before[i]) ? before[i] : u)->GetRightmostObject(false, false);
             if (!HoldsText(u) || !first || !end ||
                 std::fabs(d->GetFirstObjectLeft(false, false) - u->GetFirstObjectLeft(false, false)) > 1.0f)
                 return false;
@@ -964,19 +1004,24 @@ void JoinWrappedCellLines(BTable& table)
         few = 2 * filledDown <= filledUp;
         return filledDown > 0 && filledDown < filledUp;
     };
+    // The gap under a row reaches the next row that holds text: an empty row left by a rule
+    // under the table (its spacer) has no content to measure from.
     auto gap = [&](size_t a) {
-        return a + 1 < rows.size() ? rows[a]->GetContentBottom(false) - rows[a + 1]->GetContentTop(false) : 1e30f;
+        for (size_t b = a + 1; b < rows.size(); ++b)
+            if (RowHoldsText(rows[b]))
+                return rows[a]->GetContentBottom(false) - rows[b]->GetContentTop(false);
+        return 1e30f;
     };
     for (size_t r = 1; r < rows.size(); ++r) {
         bool fits = false, few = false;
-        if (!goesOn(rows[r - 1], rows[r], fits, few))
+        if (!goesOn(rows[r - 1], rows[r - 1], rows[r], fits, few))
             continue;
         // The lines of one cell are set at one distance: a run of them ends where the gap grows.
         const float gapAbove = gap(r - 1);
         size_t last = r;
         bool anyFits = fits, allFew = few;
         while (last + 1 < rows.size() && std::fabs(gap(last) - gapAbove) <= 1.0f &&
-               goesOn(rows[r - 1], rows[last + 1], fits, few)) {
+               goesOn(rows[r - 1], rows[last], rows[last + 1], fits, few)) {
             ++last;
             anyFits = anyFits || fits;
             allFew = allFew && few;
@@ -987,11 +1032,19 @@ void JoinWrappedCellLines(BTable& table)
         // from their widths: rows under a label of several rows fill most cells, and rows set
         // at one pitch are no lines of one cell.
         const float apart = anyFits ? 2 * gapAbove + 1.0f : gapAbove + 1.0f;
-        bool rowsApart = false;
-        for (size_t k = 0; k + 1 < rows.size() && !rowsApart; ++k)
-            rowsApart = (k + 1 < r || k > last) && gap(k) > apart &&
-                        (gapBelow > 1e29f || std::fabs(gap(k) - gapBelow) <= 1.0f);
-        if (!(gapAbove + 1.0f < gapBelow) || (last > r && !rowsApart) ||
+        bool rowsApart = false, atPitch = false;
+        for (size_t k = 0; k + 1 < rows.size(); ++k) {
+            // Gaps next to a row without text (a header's rule leaves one) tell nothing.
+            if (!(k + 1 < r || k > last) || rows[k]->IsBlank() || rows[k + 1]->IsBlank())
+                continue;
+            rowsApart = rowsApart ||
+                        (gap(k) > apart && (gapBelow > 1e29f || std::fabs(gap(k) - gapBelow) <= 1.0f));
+            atPitch = atPitch || std::fabs(gap(k) - gapAbove) <= 1.0f;
+        }
+        // Under the last row nothing shows the gap under a cell's lines: set at the gap the
+        // other rows keep, and with no wider one among them, it is one more row.
+        const bool lastAtPitch = gapBelow > 1e29f && atPitch && !rowsApart;
+        if (!(gapAbove + 1.0f < gapBelow) || (last > r && !rowsApart) || lastAtPitch ||
             (anyFits && !(allFew && rowsApart && 2 * gapAbove + 1.0f < gapBelow)))
             continue;
         BRow* upper = rows[r - 1];
@@ -1009,6 +1062,80 @@ void JoinWrappedCellLines(BTable& table)
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
         }
         --r;
+    }
+}
+
+// Whether a rule one can see parts two neighbouring cells of a row: a border drawn in the
+// cell's own shading (a header's fill running through the gap of a rule that stops short of
+// it) parts nothing.
+bool VisibleWallBetween(const BCell* left, const BCell* right)
+{
+    if (left->mergedRight == right)
+        return false;
+    const BCell* l = left->GetTopPartner();
+    const BCell* r = right->GetTopPartner();
+    return ((l->borders & BCell::kRightBorder) && l->rightBorderColour != l->GetMergedShading()) ||
+           ((r->borders & BCell::kLeftBorder) && r->leftBorderColour != r->GetMergedShading());
+}
+
+// A heading over a group of columns whose rules stop under its row, in a grid ruled between
+// its columns elsewhere: the cells between two walls of that row are one drawn cell, and its
+// text, centred over the column edges it crosses, opens the span in the group's first cell.
+void OpenSpansAtTheirWalls(BTable& table)
+{
+    const std::vector<BRow*> rows = RowsOf(table);
+    const std::vector<BColumn*> columns = ColumnsOf(table);
+    if (!HasColumnRules(columns))
+        return;
+    std::vector<std::vector<BCell*>> grid;
+    for (BRow* row : rows)
+        grid.push_back(CellsOfRow(row));
+    // Whether some other row shows the boundary after column k as a wall.
+    auto walledElsewhere = [&](size_t r, size_t k) {
+        for (size_t o = 0; o < grid.size(); ++o)
+            if (o != r && k + 1 < grid[o].size() && VisibleWallBetween(grid[o][k], grid[o][k + 1]))
+                return true;
+        return false;
+    };
+    for (size_t r = 0; r < grid.size(); ++r) {
+        const std::vector<BCell*>& cells = grid[r];
+        if (cells.size() != columns.size() || cells.size() < 3)
+            continue;
+        std::vector<bool> wall(cells.size() - 1);
+        bool anyWall = false;
+        for (size_t k = 0; k + 1 < cells.size(); ++k)
+            anyWall = (wall[k] = VisibleWallBetween(cells[k], cells[k + 1])) || anyWall;
+        if (!anyWall)
+            continue;
+        for (size_t a = 0; a < cells.size();) {
+            size_t b = a;
+            while (b + 1 < cells.size() && !wall[b])
+                ++b;
+            const size_t first = a;
+            a = b + 1;
+            if (b == first)
+                continue;
+            bool fits = !cells[first]->mergedLeft && !cells[b]->mergedRight, walled = false;
+            const BCell* holder = nullptr;
+            for (size_t k = first; fits && k <= b; ++k) {
+                const BCell* c = cells[k];
+                fits = !c->mergedAbove && !c->mergedBelow;
+                walled = walled || (k < b && walledElsewhere(r, k));
+                if (fits && HoldsText(c)) {
+                    fits = !holder;
+                    holder = c;
+                }
+            }
+            if (!fits || !walled || !holder || holder == cells[first])
+                continue;
+            for (size_t k = first + 1; k <= b; ++k) {
+                CEDOCObList content;
+                cells[k]->TakeObjects(content, false);
+                cells[first]->AddObjects(content);
+            }
+            for (size_t k = first; k < b; ++k)
+                LinkHorizontal(cells[k], cells[k + 1]);
+        }
     }
 }
 
@@ -1089,8 +1216,22 @@ void DropEmptyRowsAndColumns(BTable& table)
         if (std::none_of(cells.begin(), cells.end(), HoldsText))
             columns.push_back(column);
     }
-    if (columns.size() < static_cast<size_t>(table.columns.GetCount()))
-        BTableGrid(&table).DeleteColumns(columns);
+    if (columns.size() >= static_cast<size_t>(table.columns.GetCount()))
+        return;
+    // An empty column that a span of a row reaches into is room of that span: the kept column
+    // before it takes its width, so the span keeps its right edge.
+    BColumn* before = nullptr;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;) {
+        auto* column = static_cast<BColumn*>(table.columns.GetNextValue(p));
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
+            before = column;
+            continue;
+        }
+        const std::vector<BCell*> cells = CellsOfColumn(column);
+        if (before && std::any_of(cells.begin(), cells.end(), [](const BCell* c) { return c->mergedLeft != nullptr; }))
+            before->SetRight(std::max(before->GetRight(), column->GetRight()));
+    }
+    BTableGrid(&table).DeleteColumns(columns);
 }
 
 // A cell opening a span of a row beside an empty cell of its own: the span can open there as
@@ -1413,6 +1554,8 @@ void FoldRightAlignedColumns(BTable& table)
 
 } // namespace
 
+
+
 // A CSV table is a grid of texts: the spacer rows and columns between the edges of a drawn
 // rule, and the bars drawn as thin filled rows or columns, are not cells of it. The passes
 // the writers run before writing a table turn them into borders, in the writers' order; then
@@ -1456,6 +1599,7 @@ void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines)
         JoinWrappedCellLines(table);
     SpanUnruledCells(table);
     JoinUnruledColumns(table);
+    OpenSpansAtTheirWalls(table);
     FoldSpanOnlyColumns(table);
 }
 

@@ -72,6 +72,10 @@ public:
     // When false a heading set larger than the rows under it stays the table's first row, and a
     // line under a drawn grid its last.
     bool linesAroundTablesStayOut = true;
+    // Set when detection cut off a block standing apart over the rows: that block is text.
+    bool setOffBlock = false;
+    // The first row under such a block, else 0.
+    int SetOffBlockAbove(const std::vector<BRow*>& list) const;
     // Detection: keeps the rows that form one table and lays the columns out again for
     // them. The configuration answers the financial-header questions (the conversion's;
     // without one no row is a financial header).

@@ -394,6 +394,29 @@ inline bool RecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float
            ProjectionsOverlap(*a.leftObject, *b.rightObject, true, 0.1f);
 }
 
+// Whether some other row sets the same number-then-word run across x: a word after a number
+// at the gap this row has, the number or the word crossing x. Then x only marks where shorter
+// or longer numbers end ("1 Feb" beside "10 Feb"), and the row's gap is the column's own word
+// space.
+bool SameRunCrossesElsewhere(const SplitColumnFacts& facts, int row, float before, float after, float gap)
+{
+    for (size_t o = 0; o < facts.size(); ++o) {
+        if (static_cast<int>(o) == row)
+            continue;
+        const std::vector<CEDOCConstruct*>& objects = facts[o].objects;
+        for (size_t i = 1; i < objects.size(); ++i) {
+            const CEDOCConstruct* word = objects[i];
+            const CEDOCConstruct* number = objects[i - 1];
+            const bool gapHoldsX = number->right <= after && word->left >= before;
+            if (number->left < before && word->right > after && !gapHoldsX && AsPhrase(word) &&
+                !IsAmountPhrase(word) && IsAmountPhrase(number) &&
+                std::fabs((word->left - number->right) - gap) <= 0.5f)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool SplitRecordsCross(const SplitRowRecord& a, const SplitRowRecord& b, float x)
@@ -692,6 +715,9 @@ bool BColumn::AnalyzeSplitRows(SplitRecords& records, float x, const ColumnLayou
             if (rec.forced || (rec.allNumeric && gap >= lw))
                 verdict = 1;
         }
+        if (verdict == 0 && rec.leftIsAmount && !rec.rightIsAmount && AsPhrase(R) && gap < 0.75f * lw &&
+            SameRunCrossesElsewhere(*facts, r, before, after, gap))
+            verdict = -1;
         if (verdict == 0) {
             const bool narrow =
                 (!rec.baselinesDiffer && (gap < 1.1f * lw || (rec.letterSpaced && gap < 3 * lw) ||

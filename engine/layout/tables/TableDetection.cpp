@@ -569,6 +569,41 @@ bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float p
 
 } // namespace
 
+int BTable::SetOffBlockAbove(const std::vector<BRow*>& list) const
+{
+    // A block over the table (an address, a title) is set off by more than a row's whole pitch,
+    // wider than the rows under it are spaced and wider than its own lines are.
+    const int count = static_cast<int>(list.size());
+    auto at = [&](int i) { return list[static_cast<size_t>(i)]; };
+    float blockPitch = 0;
+    for (int n = 1; n + 2 < count; ++n) {
+        const BRow* upper = at(n - 1);
+        const BRow* row = at(n);
+        if (upper->IsBlank() || row->IsBlank())
+            return 0;
+        const float gap = upper->GetContentBottom(false) - row->GetContentTop(false);
+        float rowsPitch = 0;
+        int rowsBelow = 0, fewestBelow = 1 << 20, mostBelow = 0;
+        for (int m = n + 1; m < count && m <= n + 4; ++m, ++rowsBelow) {
+            rowsPitch = std::max(rowsPitch, at(m - 1)->GetBottom() - at(m)->GetBottom());
+            const int filled = at(m - 1)->CountFilledCells(false, 0);
+            fewestBelow = std::min(fewestBelow, filled);
+            mostBelow = std::max(mostBelow, filled);
+        }
+        // The rows under are the table's own: each fills two cells or more, and the table more
+        // than any line of the block does.
+        int cellsAbove = 0;
+        for (int m = 0; m < n; ++m)
+            cellsAbove = std::max(cellsAbove, at(m)->CountFilledCells(false, 0));
+        const float height = row->GetContentTop(false) - row->GetContentBottom(false);
+        if (rowsBelow >= 2 && rowsPitch > 0 && gap > rowsPitch && gap > 2 * height && gap > blockPitch &&
+            fewestBelow >= 2 && cellsAbove < mostBelow && !HasRowHeaderColumnBelow(n))
+            return n;
+        blockPitch = std::max(blockPitch, upper->GetBottom() - row->GetBottom());
+    }
+    return 0;
+}
+
 bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* rulings,
                              const CEDOCObList* joiningLines, bool spacingHint, const CEDOCObList& lineStarts,
                              int mode, const KeywordConfig* config)
@@ -583,6 +618,13 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
     // The walk ends above a heading and under it: the rows under it are read again.
     const int heading = linesAroundTablesStayOut ? HeadingOverRows(list) : -1;
     const int header = FindRepeatedHeaderRow();
+    if (linesAroundTablesStayOut) {
+        if (const int start = SetOffBlockAbove(list); start > 0) {
+            setOffBlock = true;
+            CutAt(start, gapObjects, spacingHint, mode);
+            return true;
+        }
+    }
     Owned<BAlignmentPattern> alignments;
     PatternIndex alignmentIndex;
     Owned<BColumnPattern> columnPatterns;

@@ -392,6 +392,95 @@ TEST(PageAnalysisTest, CsvOfABorderlessTableWithCellsOfSeveralLines)
                                     "Granary,\"Office record\nlantern\",60.1\n");
 }
 
+// Two address blocks side by side over a borderless table, set off from its header by more
+// than the table's row pitch: the blocks are text, not the table's first rows.
+TEST(PageAnalysisTest, CsvLeavesOutBlocksSetOffAboveTheTable)
+{
+    TestPage test;
+    const char* const blocks[][2] = {{"Bill to:", "Invoice no.: 14966"},
+                                     {"Fairbairn Angle Works", "Date: 22 September 2024"},
+                                     {"54 Kings Parade", "Due date: 22 October 2024"},
+                                     {"Northam M22 4AP", "Order ref.: PO-6960"}};
+    float bottom = 700;
+    for (const auto& block : blocks) {
+        Words(test, block[0], 72, bottom);
+        Words(test, block[1], 400, bottom);
+        bottom -= 11;
+    }
+    const char* const table[][4] = {{"Item", "Description", "Qty", "Amount"},
+                                    {"CLA-606", "Vertex pigment", "13", "5,084.95"},
+                                    {"SPR-927", "Needle Airflow", "7", "2,598.75"},
+                                    {"CIT-764", "Fossil Ratio", "11", "2,810.72"},
+                                    {"RAT-789", "Wagon glacier", "21", "11,080.02"}};
+    bottom -= 23;
+    for (const auto& row : table) {
+        Words(test, row[0], 72, bottom);
+        Words(test, row[1], 150, bottom);
+        Words(test, row[2], 380, bottom);
+        Words(test, row[3], 480, bottom);
+        bottom -= 16;
+    }
+    EXPECT_EQ(CsvOfOnlyTable(test), "Item,Description,Qty,Amount\nCLA-606,Vertex pigment,13,\"5,084.95\"\n"
+                                    "SPR-927,Needle Airflow,7,\"2,598.75\"\nCIT-764,Fossil Ratio,11,\"2,810.72\"\n"
+                                    "RAT-789,Wagon glacier,21,\"11,080.02\"\n");
+}
+
+// A table ruled over and under its header and under its last row only, its cells wrapping over
+// up to three lines set a little less than half as close as the rows: a line whose first word
+// would have fitted after the first line of its cell but not after the line just above it is
+// that cell's third line, and the lines of the last row, over the rule under the table, are
+// one row.
+TEST(PageAnalysisTest, CsvOfATableRuledAtItsEdgesJoinsCellsOfSeveralLines)
+{
+    TestPage test;
+    Words(test, "The harbour clerks keep these figures for the board and report them every month of the year", 72, 720);
+    Words(test, "so that the season can be planned well before the ships come in to the quay", 72, 708);
+    // Each row: its label, the lines of its description, its owner, the lines of its notes.
+    struct Row {
+        const char* label;
+        std::vector<const char*> description;
+        const char* owner;
+        std::vector<const char*> notes;
+    };
+    const std::vector<Row> rows = {
+        {"R01", {"harbour meadow lantern copper", "village canal"}, "Ines", {"quay ledger harbour canal", "survey"}},
+        {"R02", {"ledger survey harbour canal", "orchard parcel timber quay lantern", "quay"}, "Oskar",
+         {"canal timber parcel meadow", "orchard"}},
+        {"R03", {"copper village harbour canal", "orchard canal"}, "Zara", {"meadow orchard lantern quay", "ledger"}},
+        {"R04", {"lantern survey timber quays", "harbour canal meadow orchard", "orchard"}, "Hiro", {"village"}},
+    };
+    const float left = 70, right = 560;
+    float bottom = 670;
+    test.Path(test.factory.Rule(left, bottom + 14, right, bottom + 14, 0.5f));
+    Words(test, "Ref", 72, bottom);
+    Words(test, "Description", 110, bottom);
+    Words(test, "Owner", 320, bottom);
+    Words(test, "Notes", 400, bottom);
+    test.Path(test.factory.Rule(left, bottom - 4, right, bottom - 4, 0.5f));
+    bottom -= 18;
+    for (const Row& row : rows) {
+        Words(test, row.label, 72, bottom);
+        Words(test, row.owner, 320, bottom);
+        size_t lines = std::max(row.description.size(), row.notes.size());
+        for (size_t line = 0; line < lines; ++line) {
+            const float at = bottom - 13 * static_cast<float>(line);
+            if (line < row.description.size())
+                Words(test, row.description[line], 110, at);
+            if (line < row.notes.size())
+                Words(test, row.notes[line], 400, at);
+        }
+        bottom -= 13 * static_cast<float>(lines - 1) + 16.5f;
+    }
+    test.Path(test.factory.Rule(left, bottom + 12, right, bottom + 12, 0.5f));
+    Words(test, "lantern characteristic clerk copper correspondence harvest folio", 72, bottom - 14);
+    EXPECT_EQ(CsvOfOnlyTable(test), "Ref,Description,Owner,Notes\n"
+                                    "R01,\"harbour meadow lantern copper\nvillage canal\",Ines,\"quay ledger harbour canal\nsurvey\"\n"
+                                    "R02,\"ledger survey harbour canal\norchard parcel timber quay lantern\nquay\",Oskar,"
+                                    "\"canal timber parcel meadow\norchard\"\n"
+                                    "R03,\"copper village harbour canal\norchard canal\",Zara,\"meadow orchard lantern quay\nledger\"\n"
+                                    "R04,\"lantern survey timber quays\nharbour canal meadow orchard\norchard\",Hiro,village\n");
+}
+
 // Rows set at one pitch under a label of several rows are rows of their own, not lines of the
 // label's neighbour cell, even where the table ends under them.
 TEST(PageAnalysisTest, CsvOfABorderlessTableKeepsRowsSetAtOnePitch)

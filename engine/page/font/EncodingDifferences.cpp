@@ -178,10 +178,13 @@ int ParseGlyphNumber(const std::string& name, std::size_t start, int radix)
     return static_cast<int>(value);
 }
 
-void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicodeFunction glyphNameToUnicode)
+void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicodeFunction glyphNameToUnicode,
+                              const Type1GlyphNames* builtin)
 {
-    // The codes the array leaves alone keep the glyphs of the table the dictionary names.
+    // The codes the array leaves alone keep the glyphs of the table the dictionary names; with
+    // none named, those the embedded program's own encoding gives them.
     const char* const* base = BaseEncodingNames(fontDict);
+    const bool fromProgram = !base && builtin && !info.isSymbol && !info.isZapfDingbats;
     if (info.isSymbol)
         base = kSymbolEncodingNames;
     else if (info.isZapfDingbats)
@@ -189,8 +192,10 @@ void ApplyEncodingDifferences(FontTextInfo& info, CosObjRef fontDict, GlyphNameT
     else if (!base)
         base = info.producerPlatform == 2 && info.encodingCode != kEncodingWinAnsi ? kMacRomanEncodingNames
                                                                                    : kWinAnsiEncodingNames;
-    for (int code = 0; code < 256; ++code)
-        CopyName(info.glyphNames[code], base[code]);
+    for (int code = 0; code < 256; ++code) {
+        const std::string* own = fromProgram ? &(*builtin)[static_cast<std::size_t>(code)] : nullptr;
+        CopyName(info.glyphNames[code], own && !own->empty() ? own->c_str() : base[code]);
+    }
 
     CosObjRef differences = CosDictValue(CosDictValue(fontDict, "Encoding"), "Differences");
     if (CosGetType(differences) != kCosTypeArray)

@@ -164,10 +164,16 @@ void CIDStatistics(FontTextInfo& info)
             *value = defaultAdvance;
 }
 
-void SimpleGlyphNames(FontTextInfo& info, CosObjRef fontDict, GlyphNameToUnicodeFunction glyphNameToUnicode)
+void SimpleGlyphNames(FontTextInfo& info, const OrelFont& font, GlyphNameToUnicodeFunction glyphNameToUnicode)
 {
+    const CosObjRef& fontDict = font.fontDict;
     if (info.hasDifferences) {
-        ApplyEncodingDifferences(info, fontDict, glyphNameToUnicode);
+        // Differences from no named table are differences from the embedded program's encoding.
+        std::optional<Type1GlyphNames> builtin;
+        if ((font.subtype == "Type1" || font.subtype == "MMType1") &&
+            !CosDictHasKey(CosDictValue(fontDict, "Encoding"), "BaseEncoding"))
+            builtin = ReadType1BuiltinEncoding(font.FontDescriptor());
+        ApplyEncodingDifferences(info, fontDict, glyphNameToUnicode, builtin ? &*builtin : nullptr);
         info.effectiveEncoding = 0;
         return;
     }
@@ -272,7 +278,7 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
         if (!CosDictHasKey(font.fontDict, "Widths"))
             info.flags |= FontTextInfo::kNoWidthsFlag;
         SimpleStatistics(info);
-        SimpleGlyphNames(info, font.fontDict, glyphNameToUnicode);
+        SimpleGlyphNames(info, font, glyphNameToUnicode);
         BuiltinGlyphNames(info, font);
         // A symbolic TrueType font's program knows its codes better than any standard encoding.
         if (!info.nonsymbolic && !info.hasDifferences && subtype == "TrueType" && !info.isSymbol &&

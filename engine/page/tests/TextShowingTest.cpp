@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -38,9 +39,11 @@ public:
 // ToUnicode map, F3 a Type 3 font of one glyph (a bullet at code 149), F4 a font that states
 // neither ascent nor box, F5 the Type 0 font's descendant written vertically (Identity-V), F6 and
 // F7 Helvetica marked small caps and all caps, F8 the vertical font with the usual DW2 stated,
-// F10 a Korean font on a predefined CMap, with widths for CIDs 32 and 58 and no ToUnicode map.
+// F10 a Korean font on a predefined CMap, with widths for CIDs 32 and 58 and no ToUnicode map;
+// F11, F12 and F13 Type 3 fonts whose glyphs sit at codes 0 and 1: F11 one glyph of a name
+// nobody knows, F12 one glyph named A, F13 two glyphs of names nobody knows.
 const char* const kResources = "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R /F4 10 0 R /F5 11 0 R /F6 12 0 R /F7 13 0 R "
-                               "/F8 14 0 R /F10 15 0 R >> >>";
+                               "/F8 14 0 R /F10 15 0 R /F11 16 0 R /F12 17 0 R /F13 18 0 R >> >>";
 
 class TextPage {
 public:
@@ -78,6 +81,13 @@ public:
                     "/FirstChar 149 /LastChar 149 /Widths [1000] /CharProcs << /bullet 9 0 R >> "
                     "/Encoding << /Type /Encoding /Differences [149 /bullet] >> /Resources << >> >>");
         b.Stream(9, "", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f");
+        for (const auto& [number, last, names] :
+             {std::tuple{16, 0, "/a0"}, std::tuple{17, 0, "/A"}, std::tuple{18, 1, "/a0 /a1"}}) {
+            b.Object(number, std::string("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "
+                                         "/FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 0 /LastChar ") +
+                                 std::to_string(last) + " /Widths [0 0] /CharProcs << /a0 9 0 R /a1 9 0 R /A 9 0 R >> "
+                                 "/Encoding << /Type /Encoding /Differences [0 " + names + "] >> /Resources << >> >>");
+        }
         b.Object(15, "<< /Type /Font /Subtype /Type0 /BaseFont /HYSMyeongJo-Medium /Encoding /UniKS-UCS2-H "
                      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HYSMyeongJo-Medium "
                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 1 >> "
@@ -510,6 +520,28 @@ TEST(TextShowing, SingleGlyphType3Font)
     }
 }
 
+// A list bullet drawn as the one glyph of a Type 3 font, at a code that names nothing, reads as
+// a bullet; a glyph with a name keeps it, and a font of several glyphs is no bullet font.
+TEST(TextShowing, SingleGlyphType3FontAtAControlCode)
+{
+    struct Case {
+        const char* font;
+        std::u16string text;
+    };
+    const Case cases[] = {{"/F11", u"\u2022"}, {"/F12", u"A"}, {"/F13", u""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        TextPage doc(std::string("BT ") + c.font + " 12 Tf 1 0 0 1 72 700 Tm (\\000) Tj ET");
+        ExtractionContext context(kOptions, "", 50000);
+        doc.Run(context);
+        std::u16string text;
+        for (CEDOCPhrase* p : Phrases(context))
+            for (int i = 0; i < p->text.GetLength(); ++i)
+                text += static_cast<char16_t>(p->text.GetAt(i));
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST(TextShowing, TheType3GuardBelongsToOnePage)
 {
     // The first page ends with an isolated bullet; a second page starting with one keeps it.
@@ -613,6 +645,8 @@ TEST(TextShowing, AnAccentSetOverALetterJoinsIt)
         {"BT /F1 10 Tf 86.45 703 Td <b4> Tj ET BT /F1 10 Tf 72 700 Td (cafe) Tj ET", cafe},
         {"BT /F1 10 Tf 72 700 Td (caf) Tj ET BT /F1 10 Tf 85.34 703 Td <b4> Tj ET BT /F1 10 Tf 85.34 700 Td (e) Tj ET",
          cafe},
+        // Last of its operator after letters of its own, the letter under it shown next.
+        {"BT /F1 10 Tf 72 700 Td (caf\\264) Tj 13.34 0 Td (e) Tj ET", cafe},
         // Beside the letter, not over it: kept as it is.
         {"BT /F1 10 Tf 72 700 Td (cafe) Tj ET BT /F1 10 Tf 91 700 Td <b4> Tj ET", "cafeU+180"},
         // On the line above, its box reaching down over the letter: kept as it is.

@@ -146,4 +146,38 @@ TEST(CffBuiltinEncoding, SymbolicFontShowsTheProgramsGlyphs)
     EXPECT_EQ(DecodeSimpleTextString("\xC0\xC1\x41", false, *info, font).text, u"\u0410\u0411A");
 }
 
+// Differences from no named table leave the other codes to the program's own encoding (a TeX
+// font's dashes and quotes sit where no standard table puts them); a named table still wins,
+// and a code the program does not name keeps the platform's table.
+TEST(CffBuiltinEncoding, DifferencesWithoutABaseKeepTheProgramsGlyphs)
+{
+    struct Case {
+        const char* encoding;
+        const char16_t* text;  // of the codes 0xC0 0xC1 0x41 0x61
+    };
+    const Case cases[] = {
+        {"<< /Type /Encoding /Differences [65 /B] >>", u"\u0410\u0411Ba"},
+        {"<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [65 /B] >>", u"\u00C0\u00C1Ba"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        std::string widths;
+        for (int code = 65; code <= 193; ++code)
+            widths += "600 ";
+        testsupport::PdfBuilder builder = font_test::Objects(
+            {{10, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+CMR10 /FirstChar 65 /LastChar 193 /Widths [" +
+                      widths + "] /Encoding " + c.encoding + " /FontDescriptor 11 0 R >>"},
+             {11, "<< /Type /FontDescriptor /FontName /ABCDEF+CMR10 /Flags 6 /FontBBox [0 0 1000 1000] "
+                  "/FontFile3 12 0 R >>"}});
+        builder.Stream(12, "/Subtype /Type1C", CffProgram("\x00\x03\xC0\xC1\x41"s));
+        font_test::TestDoc doc(builder);
+        OrelFont font("F1", doc.Object(10));
+        CMapCache cmaps("");
+        FontTextInfoList list(GlyphNameToUnicode, TextGlyphNameToUnicode);
+        const FontTextInfo* info = list.Add(font, cmaps);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(DecodeSimpleTextString("\xC0\xC1\x41\x61", false, *info, font).text, c.text);
+    }
+}
+
 } // namespace

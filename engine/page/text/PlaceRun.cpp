@@ -208,9 +208,11 @@ public:
                 if (units[j] >= 0xD800 && InNoncharacter(units, j, count)) [[unlikely]] {
                     SkipUnit(codes[j], metrics[j], gap);
                 } else if (MayBeAccentMark(units[j]) && IsAccentMark(units[j]) &&
-                           SetOverLetter(metrics[j], j + 1 < count ? 0.0 : NextAdjustment(i), j + 1 < count || i + 1 < run_.strings.size())) [[unlikely]] {
+                           (SetOverLetter(metrics[j], j + 1 < count ? 0.0 : NextAdjustment(i), j + 1 < count || i + 1 < run_.strings.size()) ||
+                            EndsAfterLetters(units[j], j + 1 == count && i + 1 == run_.strings.size()))) [[unlikely]] {
                     // An accent drawn as a glyph of its own and moved over its letter is a
-                    // run alone, so that the page joins it to the letter under it.
+                    // run alone, so that the page joins it to the letter under it; so is one
+                    // that ends the operator, whose letter may be shown next (a math accent).
                     Flush();
                     runStart_ = runEnd_ = pen_;
                     PlaceUnit(units[j], codes[j], metrics[j], gap);
@@ -243,6 +245,11 @@ private:
             return true;
         return more && pen_ + x + tc_ + adjustment < pen_ + 0.75 * x;
     }
+
+    // Whether an accent is the last glyph of the operator after letters of its run: the
+    // letter it is set over may come with the next operator. A grave that is a backquote in
+    // plain text stays where it is.
+    bool EndsAfterLetters(char16_t u, bool last) const { return last && u != 0x0060 && pending_.HasLetters(); }
 
     // A glyph without text: the pen moves as for any other, and it leaves no letter.
     void SkipUnit(uint16_t code, const GlyphMetrics& r, double& gap)

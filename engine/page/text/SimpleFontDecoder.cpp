@@ -51,11 +51,7 @@ public:
     // knows the name.
     void AppendGlyph(uint8_t c, char16_t unknown, int width)
     {
-        if (!info_.glyphNameTexts.known[c]) {
-            const auto lookUp = info_.isZapfDingbats ? &GlyphNameToUnicode : &TextGlyphNameToUnicode;
-            info_.glyphNameTexts.Set(c, platform::GlyphNameText(info_.glyphNames[c], lookUp));
-        }
-        const std::u16string_view units = info_.glyphNameTexts.Of(c);
+        const std::u16string_view units = GlyphText(c);
         if (units.size() <= 1) {
             Append(units.empty() ? unknown : units[0], width);
             return;
@@ -66,6 +62,16 @@ public:
             rest -= share;
             Append(units[i], share);
         }
+    }
+
+    // What the glyph name of c reads as; empty when nothing knows it.
+    std::u16string_view GlyphText(uint8_t c) const
+    {
+        if (!info_.glyphNameTexts.known[c]) {
+            const auto lookUp = info_.isZapfDingbats ? &GlyphNameToUnicode : &TextGlyphNameToUnicode;
+            info_.glyphNameTexts.Set(c, platform::GlyphNameText(info_.glyphNames[c], lookUp));
+        }
+        return info_.glyphNameTexts.Of(c);
     }
 
     bool IsType3() const { return info_.subtype == "Type3"; }
@@ -160,6 +166,12 @@ public:
         if (info_.hasDifferences) {
             if (AppendToUnicode(c, width))
                 return;
+            // A Type 3 font of one glyph at a control code that nothing names draws a mark, not
+            // a letter: list bullets are made so, and would otherwise vanish with the code.
+            if (IsType3() && info_.type3Kind == 1 && c < 0x20 && GlyphText(c).empty()) {
+                Append(u'\u2022', width);
+                return;
+            }
             const char* glyph = info_.glyphNames[c];
             if (IsNotdef(glyph)) {
                 Append(kNoUnicode, width);

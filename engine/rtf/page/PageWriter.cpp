@@ -296,7 +296,7 @@ private:
                 out_ += '\n';
             }
             // The next section begins where this one's flow ended when that is below its box.
-            top = std::min(group->bounds.bottom, WriteColumnBodies(*group, top));
+            top = std::min(group->bounds.bottom, WriteColumnBodies(*group, top, group == zones_.groups.front()));
         }
         if (!pageLayerWritten_) {
             const size_t before = out_.size();
@@ -660,8 +660,8 @@ private:
         out_ += '\n';
     }
 
-    // Returns where the flow of the lowest column ends.
-    float WriteColumnBodies(const CEDOCObGroupList& group, float top)
+    // Returns where the flow of the lowest column ends. `pageStart`: the page's first group.
+    float WriteColumnBodies(const CEDOCObGroupList& group, float top, bool pageStart)
     {
         float end = top;
         bool written = false;
@@ -677,7 +677,7 @@ private:
                 box.right = pageRect_.left + context_.rightBound;
             }
             box.top = top;
-            end = std::min(end, WriteColumnBody(*column, box, written));
+            end = std::min(end, WriteColumnBody(*column, box, written, pageStart && column == group.groups.front()));
         }
         // A section whose last paragraph is a table row is closed by a reader after the table:
         // the table then stands in the next section, below everything the page has left, and
@@ -688,7 +688,8 @@ private:
     }
 
     // Returns where the column's flow ends.
-    float WriteColumnBody(const CEDOCObGroup& column, const CEDOCRect& box, bool& groupWritten)
+    // `pageStart`: the column opens the page's first section.
+    float WriteColumnBody(const CEDOCObGroup& column, const CEDOCRect& box, bool& groupWritten, bool pageStart)
     {
         WritePageLayer();
         float y = box.top;
@@ -721,7 +722,11 @@ private:
                 WriteShapeCarrier(shapes);
             }
             const int kind = segment->GetKind();
-            if (kind == kSegmentTable && firstInColumn && groupWritten)
+            // A reader that meets a table first after a page break lays the table out on the
+            // page before and loses the break: every page after it then takes over the
+            // start of the next.
+            const bool opensPage = pageStart && !groupWritten && settings_.currentPage != settings_.firstPage;
+            if (kind == kSegmentTable && firstInColumn && (groupWritten || opensPage))
                 out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
             auto* list = kind == kSegmentList ? dynamic_cast<BList*>(segment->GetStructure()) : nullptr;
             auto* table = chart ? nullptr : TableOf(*segment);
@@ -736,7 +741,8 @@ private:
             if (!table && !(list && !chart) && !chart && kind != kSegmentNothing && kind != kSegmentGraphic) {
                 written = 0.0f;
                 for (Paragraph& paragraph : BuildParagraphs(*segment, layout, false, box.left)) {
-                    WriteParagraph(paragraph, box);
+                    // Turned text is a table row: the section must not end in it either.
+                    endsInTable_ = WriteParagraph(paragraph, box);
                     const std::optional<float> height = WrittenHeight(paragraph);
                     written = height && written ? std::optional<float>(*written + *height) : std::nullopt;
                 }
@@ -933,7 +939,8 @@ private:
         return static_cast<float>(paragraph.text.lineCount) * static_cast<float>(-spacing) / 20.0f;
     }
 
-    void WriteParagraph(const Paragraph& paragraph, const CEDOCRect& column)
+    // True when the paragraph was written as a table row (turned text).
+    bool WriteParagraph(const Paragraph& paragraph, const CEDOCRect& column)
     {
         const CEDOCRect& box = paragraph.box;
         float indent = box.left - column.left;
@@ -975,6 +982,7 @@ private:
             out_ += "\\cell}" + cell + "\\row\n}\n";
         else
             out_ += "\\par}";
+        return vertical;
     }
 
     // Each item's text built as a paragraph's; the list writer numbers and places them. An item

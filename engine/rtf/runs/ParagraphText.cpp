@@ -267,9 +267,14 @@ void FitTextGroups(FitGroup& group)
             }
             CEDOCRect piece;
             piece.left = first ? box.left : runs[start].Box().left;
-            piece.right = end + 1 < runs.size() ? runs[end + 1].Box().right : box.right;
-            if (end >= runs.size())
-                piece.right = box.right;
+            piece.right = box.right;
+            if (end + 1 < runs.size()) {
+                // The text after the tab is written at a tab stop a point left of where it
+                // stands: a piece reaching past that stop sends it on to the reader's next stop,
+                // most often the next line.
+                const CEDOCRect& next = runs[end + 1].Box();
+                piece.right = next.left - 1 > piece.left ? next.left - 1 : next.right;
+            }
             piece.top = box.top;
             piece.bottom = box.top - (top - bottom);
             if (group.lineCount)

@@ -208,9 +208,19 @@ bool RangeToUnicode(const CCMapEntry& entry, const uint8_t* code, char16_t* out,
     uint32_t offset = Offset(entry, code);
     if (entry.dests.size() == 1) {
         const auto& dest = entry.dests.front();
-        if (dest.empty() || dest.back() + offset >= 256) return false;
+        if (dest.empty()) return false;
         *count = CopyUnits(dest, out);
-        if (*count > 0) out[*count - 1] = static_cast<char16_t>(out[*count - 1] + offset);
+        if (*count == 0) return false;
+        // The range goes on past a last byte of 0xFF, as the fonts that write such ranges mean
+        // it (U+12FF, U+1300, ...), but never out of its unit or its half of a surrogate pair.
+        const uint32_t last = out[*count - 1];
+        const uint32_t unit = last + offset;
+        const bool lowHalf = last >= 0xDC00 && last <= 0xDFFF;
+        if (unit > 0xFFFF || (lowHalf && unit > 0xDFFF) || (!lowHalf && last < 0xD800 && unit >= 0xD800)) {
+            *count = 0;
+            return false;
+        }
+        out[*count - 1] = static_cast<char16_t>(unit);
     } else if (offset < entry.dests.size()) {
         *count = CopyUnits(entry.dests[offset], out);
     }

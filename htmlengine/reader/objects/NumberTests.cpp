@@ -11,7 +11,8 @@ namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7); }
-bool IsMinus(char16_t c) { return c == u'-' || c == 0x00AD; }
+// The figure and en dashes a page sets for a minus sign count as one.
+bool IsMinus(char16_t c) { return c == u'-' || c == 0x00AD || c == 0x2012 || c == 0x2013; }
 
 bool OnlySpacesAfter(const char16_t* text, int from, int end)
 {

@@ -58,6 +58,35 @@ bool EndsLongRun(const CTextItem& item, char16_t ch)
     return run >= 4;
 }
 
+// Where the run of dots (spaces between them allowed) at the item's end begins; the item's count
+// when it does not end in a dot.
+int32_t TrailingDotRunStart(const CTextItem& item)
+{
+    int32_t start = item.count;
+    for (int32_t i = item.count - 1; i >= 0; --i) {
+        const char16_t c = item.text[static_cast<std::size_t>(i)];
+        if (c == '.')
+            start = i;
+        else if (c != ' ')
+            break;
+    }
+    return start;
+}
+
+// A dot leader: an item of nothing but dots and spaces, four dots or more.
+bool IsDotLeader(const CTextItem& item)
+{
+    int32_t dots = 0;
+    for (int32_t i = 0; i < item.count; ++i) {
+        const char16_t c = item.text[static_cast<std::size_t>(i)];
+        if (c == '.')
+            ++dots;
+        else if (c != ' ')
+            return false;
+    }
+    return dots >= 4;
+}
+
 // Points each item's `previous` that names `gone` at what `gone` pointed back to.
 void ForgetItem(CTextItem* first, CTextItem* gone)
 {
@@ -634,6 +663,37 @@ void CTextPage::NewItem(GlyphArgs& g)
     item->inkRight = IsTextWhiteSpace(g.ch) ? g.x : item->advanceRight;
 }
 
+void CTextPage::StartLeader(GlyphArgs& g, int32_t start)
+{
+    CTextItem* c = current;
+    struct Dot {
+        float x, y;
+    };
+    std::vector<Dot> dots;
+    for (int32_t i = start; i < c->count; ++i)
+        if (c->text[static_cast<std::size_t>(i)] == '.')
+            dots.push_back({c->xpos[static_cast<std::size_t>(i)],
+                            static_cast<std::size_t>(i) < c->ypos.size() && c->ypos[static_cast<std::size_t>(i)] != kUnknownBaseline
+                                ? c->ypos[static_cast<std::size_t>(i)]
+                                : c->bottom});
+    c->count = start;
+    c->text[static_cast<std::size_t>(start)] = 0;
+    c->inkRight = std::min(c->inkRight, dots.front().x);
+    c->advanceRight = std::min(c->advanceRight, dots.front().x);
+    GlyphArgs first = g;
+    first.x = dots.front().x;
+    first.y = dots.front().y;
+    first.newFontId = -1;
+    NewItem(first);
+    CTextItem* leader = current;
+    for (std::size_t i = 1; i <= dots.size(); ++i) {
+        const float x = i < dots.size() ? dots[i].x : g.x;
+        const float y = i < dots.size() ? dots[i].y : g.y;
+        leader->AppendGlyph(*this, '.', x, y, g.w, g.h, g.colour, g.font, g.orientation, g.rotation);
+        leader->advanceRight = leader->inkRight = x + g.w;
+    }
+}
+
 void CTextPage::AddOneGlyph(GlyphArgs& g)
 {
     if (g.font)
@@ -746,9 +806,7 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
 
     if (c && c->count >= c->capacity - 5)
         c->Grow(CTextItem::kGrowth);
-    if (g.ch == 0x2012 || g.ch == 0x2013)
-        g.ch = '-';
-    else if (g.ch == 0)
+    if (g.ch == 0)
         g.ch = ' ';
 
     double f = options.continuationPercent / 100.0 * scales[0];
@@ -794,7 +852,19 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
             return;
         }
     }
-    if ((g.ch == '.' || g.ch == '*') && c->count > 0 && EndsLongRun(*c, g.ch)) {
+    if (g.ch == '.' && c->count > 0 && EndsLongRun(*c, g.ch)) {
+        // A leader is one item, its first dots too: it goes whole, and no stub of it stays on
+        // the words before it. An item that is all leader already goes on.
+        const int32_t start = TrailingDotRunStart(*c);
+        if (start > 0 && g.rotation == 0) {
+            StartLeader(g, start);
+            return;
+        }
+    } else if (g.ch == '*' && c->count > 0 && EndsLongRun(*c, g.ch)) {
+        NewItem(g);
+        return;
+    } else if (g.ch != '.' && !IsTextWhiteSpace(g.ch) && c->count > 0 && IsDotLeader(*c)) {
+        // What follows a leader (the page number) stands apart from it.
         NewItem(g);
         return;
     }
@@ -843,7 +913,9 @@ void CTextPage::AddOneGlyph(GlyphArgs& g)
         // After glyphs that take no room the next one starts where they stand.
         const bool afterNoRoom = c->count > 0 && TakesNoRoom(c->inkRight - c->left, g.h) &&
                                  c->left <= g.x && g.x <= c->inkRight;
-        const bool withinX = (leftLimit < g.x && g.x < rightLimit) || afterNoRoom;
+        // A mark set with no advance over a glyph of the item (a vowel sign on its letter).
+        const bool markOnItem = c->count > 0 && TakesNoRoom(g.w, g.h) && c->left <= g.x && g.x <= c->inkRight;
+        const bool withinX = (leftLimit < g.x && g.x < rightLimit) || afterNoRoom || markOnItem;
         const bool onLine = c->top < yq && yq < c->bottom;
         const bool nearEnd = c->inkRight - 0.5f * g.w < g.x && g.x < c->inkRight + 1.3f * g.w;
         const bool script = (c->bottom < g.y && g.y < c->bottom + 0.44f * lineHeight && 0.5f * lineHeight < g.h &&

@@ -119,6 +119,9 @@ private:
     // 0: go on; 1: the glyph is done (dropped or placed); 2: NEW ITEM.
     int Overprint(GlyphArgs& g);
     void NewItem(GlyphArgs& g);
+    // Moves the dots from `start` on out of the current item into a new one with the glyph: a
+    // leader begun.
+    void StartLeader(GlyphArgs& g, int32_t start);
     void RejoinCutItem();
     void SplitNumberColumns(CTextItem* item);
     int32_t FontEntryId(const GlyphArgs& g);

@@ -42,7 +42,7 @@ std::string ChooseNumberFormat(std::u16string& text, const std::u16string& colum
     int digits = 0, decimals = 0;
     bool comma = false, dot = false, percent = false, currency = false;
     for (char16_t& c : text) {
-        if (c == 0x00AD) c = u'-';
+        if (c == 0x00AD || c == 0x2012 || c == 0x2013) c = u'-';
         if (IsAsciiDigit(c)) {
             ++digits;
             if (dot) ++decimals;

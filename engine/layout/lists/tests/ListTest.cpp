@@ -391,6 +391,35 @@ TEST(ListDetection, RunCheckAcrossASubListMarker)
         delete levels.RemoveHead();
 }
 
+// "• c: show camera parameters": a term before a colon after a bullet names what the item's
+// text defines; it opens no sub-list level, or every item would be cut in two.
+TEST(ListDetection, TermBeforeAColonOpensNoLevel)
+{
+    ModelFactory factory;
+    BHybridLineList lines(true);
+    float bottom = 700;
+    for (const char16_t* term : {u"c:", u"p:", u"r:", u"q:"}) {
+        auto* l = new BHybridLine();
+        l->AddObject(factory.Phrase(u"\u2022", 72, bottom));
+        l->AddObject(factory.Phrase(term, 92, bottom));
+        float x = 112;
+        for (const char16_t* word : {u"show", u"the", u"camera"}) {
+            CEDOCPhrase* phrase = factory.Phrase(word, x, bottom);
+            l->AddObject(phrase);
+            x = phrase->right + 5;
+        }
+        l->SetTop(bottom + 10);
+        l->SetBottom(bottom);
+        lines.AddTail(l);
+        bottom -= 14;
+    }
+    CEDOCObList levels;
+    EXPECT_EQ(DetectListLines(lines, levels, true, -1, true, 1.21f, 0, 1), 4);
+    EXPECT_EQ(levels.GetCount(), 1);
+    while (!levels.IsEmpty())
+        delete levels.RemoveHead();
+}
+
 // "2. a) text": the sub-list's first item stands on its parent item's line and is what the
 // line holds, at the sub-list's depth.
 TEST(ListContinuation, InnerMarkerOnTheParentLine)

@@ -6,6 +6,7 @@
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/subpages/BSubpage.h"
 #include "engine/layout/tables/BCell.h"
+#include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tests/kit/ColumnarText.h"
@@ -805,6 +806,47 @@ TEST(SegmentFinishing, CsvGridJoinsTheLinesBetweenTwoRowRules)
     }
 }
 
+// A timetable's head, shaded: a label centred down two header rows beside group headings
+// whose column rules start under their row, the fill drawn through the rules' gaps. The
+// label's line, set between the rows, belongs to the first; each heading opens its span in
+// the group's first column, bounded by the rules that reach its row.
+TEST(SegmentFinishing, CsvGridOpensGroupHeadingsAtTheirRules)
+{
+    constexpr int kFill = 0xEBE0D9;
+    ModelFactory factory;
+    TableBuilder b(factory, ColumnEdges(8), {12, 8, 12, 12, 12});
+    b.Texts({{"", "", "", "", "", "", "Late", ""},
+             {"Stop", "", "", "", "", "", "", ""},
+             {"", "601", "603", "605", "607", "609", "611", "613"},
+             {"Carrow", "05:32", "06:13", "06:35", "-", "11:32", "12:05", "13:11"},
+             {"Dunholm", "05:24", "06:07", "06:30", "06:47", "11:25", "12:02", "13:05"}});
+    b.Text(0, 2, "Early").Merge(0, 2, 1, 2);
+    const auto walled = [](int column) { return column == 0 || column == 4 || column == 7; };
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 8; ++column) {
+            int flags = BCell::kRightBorder | (column == 0 ? BCell::kLeftBorder : 0) | (row >= 2 ? BCell::kBottomBorder : 0) |
+                        (row == 0 ? BCell::kTopBorder : 0);
+            // The rule under the headings starts at the first group; the rules between a group's
+            // columns start there too, the fill showing through above.
+            if (row == 1)
+                flags |= BCell::kBottomBorder;
+            b.Borders(row, column, flags);
+            BCell* cell = b.Cell(row, column);
+            if (row < 3)
+                b.Shade(row, column, kFill);
+            if (row == 0 && !walled(column))
+                cell->rightBorderColour = kFill;
+            // Under the label the fill goes on to the header's foot.
+            if (row == 1 && column == 0)
+                cell->bottomBorderColour = kFill;
+        }
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    EXPECT_EQ(PrintTable(b.Table()), "Stop|Early|<|<|<|Late|<|<\n|601|603|605|607|609|611|613\n"
+                                     "Carrow|05:32|06:13|06:35|-|11:32|12:05|13:11\n"
+                                     "Dunholm|05:24|06:07|06:30|06:47|11:25|12:02|13:05");
+}
+
 // A drawn grid with no rule between two of its columns over its whole height: a word set apart
 // from its cell's first line by a wide gap made a column of its own. It ends that line.
 TEST(SegmentFinishing, CsvGridJoinsAWordSetApartInADrawnCell)
@@ -852,4 +894,28 @@ TEST(SegmentFinishing, CsvGridKeepsTheRuleUnderDroppedSlices)
     EXPECT_EQ(label->bottomBorderColour, kGrey);
     EXPECT_EQ(b.Cell(0, 0)->borders & BCell::kBottomBorder, 0);
     EXPECT_FLOAT_EQ(b.Row(0)->GetBottom(), b.Row(1)->GetTop());
+}
+
+// A definition list read as a table: each definition spans the narrow columns that a raised
+// sign over one of them cut and the wide one it runs on in. The empty column goes, but the
+// spans keep their right edge: written narrower, every definition wraps in a cell a few
+// points wide.
+TEST(SegmentFinishing, CsvGridKeepsTheWidthOfSpannedEmptyColumns)
+{
+    ModelFactory factory;
+    TableBuilder b(factory, {0, 60, 80, 90, 300}, {14, 8, 14, 14});
+    b.Texts({{"abs(x)", "|x|, absolute value of x", "", ""},
+             {"", "\u221a", "", ""},
+             {"sqrt(x)", "", "x, non-negative square root", ""},
+             {"card(X)", "|X|, cardinality of set X", "", ""}});
+    b.Merge(0, 1, 1, 3).Merge(2, 2, 1, 2).Merge(3, 1, 1, 3);
+    // The root sign's bar over the square root's argument, which stands in the wide column.
+    b.Borders(1, 3, BCell::kBottomBorder);
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    float right = 0;
+    for (ListPosition p = b.Table().columns.GetHeadPosition(); p;)
+        if (const auto* column = dynamic_cast<const BColumn*>(b.Table().columns.GetNextValue(p)))
+            right = std::max(right, column->GetRight());
+    EXPECT_FLOAT_EQ(right, 300) << PrintTable(b.Table());
 }

@@ -65,6 +65,15 @@ TEST(TableLayoutTest, ColumnsFromLines)
          {"Name|Value", "first|1", "a very long description here|", "second|2"},
          // The long row keeps both columns, merged, with its words on either side of the cut.
          "Name|Value\nfirst|1\na very|<long description here\nsecond|2", "0,0"},
+        {"dates of one- and two-digit days",
+         {{50, 'L'}, {150, 'L'}, {350, 'R'}},
+         {"1 Feb|Opening balance|(265.71)", "4 Feb|CASH SANDSTONE|501.01", "7 Feb|CASH PIGMENT|(129.76)",
+          "10 Feb|TRANSFER MINERAL|(139.42)", "12 Feb|DIRECT DEBIT|(824.21)", "14 Feb|CARD PAYMENT|450.39",
+          "16 Feb|FASTER PAYMENT|(360.27)", "20 Sept|TRANSFER ANGLE|(34.63)", "28 Sept|Closing balance|(505.01)"},
+         "1 Feb|Opening balance|(265.71)\n4 Feb|CASH SANDSTONE|501.01\n7 Feb|CASH PIGMENT|(129.76)\n"
+         "10 Feb|TRANSFER MINERAL|(139.42)\n12 Feb|DIRECT DEBIT|(824.21)\n14 Feb|CARD PAYMENT|450.39\n"
+         "16 Feb|FASTER PAYMENT|(360.27)\n20 Sept|TRANSFER ANGLE|(34.63)\n28 Sept|Closing balance|(505.01)",
+         "0,0,1"},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);

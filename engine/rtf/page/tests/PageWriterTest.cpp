@@ -110,3 +110,73 @@ TEST(WritePage, ASegmentBeginningAboveThePreviousEndTakesItsHeightFromTheSpaceBe
     const int body = static_cast<int>((792 - context.topMargin - (792 - context.bottomBound)) * 20);
     EXPECT_LE(ExactHeights(rtf), body + 20) << rtf;
 }
+
+// A reader that meets a table first after a page break lays the table out on the page before
+// and loses the break; a hairline paragraph opens such a page. The document's first page has
+// no break before it and needs none.
+TEST(WritePage, ATableOpeningAPageAfterABreakFollowsAHairline)
+{
+    std::string content = "BT /F1 10 Tf ";
+    const char* cells[3][3] = {{"Port", "Ships", "Tonnes"}, {"Harwich", "412", "9310"}, {"Dover", "388", "8720"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            content += "1 0 0 1 " + std::to_string(72 + 160 * c) + " " + std::to_string(720 - 14 * r) + " Tm (" +
+                       cells[r][c] + ") Tj ";
+    content += "1 0 0 1 72 600 Tm (Pilots guide the vessels past the lighthouse at dawn.) Tj ET";
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        LoadedPage loaded(content);
+        loaded.settings.firstPage = 0;
+        loaded.settings.currentPage = page;
+        loaded.settings.lastPage = 1;
+        PageContext context;
+        PageZones zones;
+        ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+        const std::vector<BSegment*> segments = Segments(zones);
+        ASSERT_FALSE(segments.empty());
+        ASSERT_EQ(segments.front()->GetKind(), kSegmentTable);
+
+        CEDOCObList fonts, colours, lists;
+        RtfPageInput input;
+        input.page = &loaded.Page();
+        input.settings = &loaded.settings;
+        input.fonts = &fonts;
+        input.colours = &colours;
+        input.lists = &lists;
+        input.zones = &zones;
+        input.context = &context;
+        std::string rtf;
+        WritePage(rtf, input);
+        const size_t table = rtf.find("\\trowd");
+        ASSERT_NE(table, std::string::npos) << rtf;
+        const bool hairline = rtf.rfind("\\sl-1\\slmult0\\fs1\\par", table) != std::string::npos;
+        EXPECT_EQ(hairline, page == 1) << rtf;
+    }
+}
+
+// Turned text is written as a one-cell row; a section ending in it is closed by a reader after
+// the row, which then goes to the next page and takes the page's next section with it.
+TEST(WritePage, ASectionEndingInTurnedTextEndsWithAHairline)
+{
+    const std::string content = "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Harbour cranes lift the cargo onto the trucks.) Tj "
+                                "0 1 -1 0 300 400 Tm (Tonnes per hour) Tj ET";
+    LoadedPage loaded(content);
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    CEDOCObList fonts, colours, lists;
+    RtfPageInput input;
+    input.page = &loaded.Page();
+    input.settings = &loaded.settings;
+    input.fonts = &fonts;
+    input.colours = &colours;
+    input.lists = &lists;
+    input.zones = &zones;
+    input.context = &context;
+    std::string rtf;
+    WritePage(rtf, input);
+    const size_t row = rtf.rfind("\\row");
+    ASSERT_NE(row, std::string::npos) << rtf;
+    ASSERT_NE(rtf.find("cltxbtlr"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\sl-1\\slmult0\\fs1\\par", row), std::string::npos) << rtf.substr(row);
+}

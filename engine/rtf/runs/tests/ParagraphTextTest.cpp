@@ -397,19 +397,23 @@ namespace {
 
 TEST(ParagraphText, GroupsAreFittedPieceByPiece)
 {
-    // The last piece takes the room from its own left to the group's right.
+    // The last piece takes the room from its own left to the group's right; a piece before a
+    // tab the room up to the tab stop, a point left of the next piece, where the reader puts
+    // that piece (wider, it would send the next piece to a line of its own).
     struct Case {
         float boxRight;
+        float nextLeft;
+        bool firstShrinks;
         bool lastShrinks;
     };
-    for (const Case& c : {Case{500, false}, Case{420, true}}) {
+    for (const Case& c : {Case{500, 400, false, false}, Case{420, 400, false, true}, Case{500, 65, true, false}}) {
         Group group;
         group.request.groupBox = CEDOCRect(0, 120, c.boxRight, 90);
-        group.Add(u"Harbour", 0, 40, 12);
-        group.Add(u"ledger", 400, 36, 12);
+        group.Add(u"Harbourmasters", 0, 5, 12);
+        group.Add(u"ledger", c.nextLeft, 36, 12);
         const ParagraphText result = group.Build();
-        ASSERT_EQ(Texts(result.runs), (std::vector<std::string>{"Harbour", "<tab>", "ledger"}));
-        EXPECT_EQ(result.runs[0].phrase->size, 12) << c.boxRight;
+        ASSERT_EQ(Texts(result.runs), (std::vector<std::string>{"Harbourmasters", "<tab>", "ledger"}));
+        EXPECT_EQ(result.runs[0].phrase->size < 12, c.firstShrinks) << c.boxRight << " " << c.nextLeft;
         EXPECT_EQ(result.runs[2].phrase->size < 12, c.lastShrinks) << c.boxRight;
         EXPECT_FLOAT_EQ(result.groupBox.left, 0);
     }

@@ -51,7 +51,7 @@ TEST(CMap, ToUnicodeMappings)
     const Case cases[] = {
         {"\x41", "0041"},                              // inside the first range
         {std::string(1, '\0'), "00FF"},                // offset 0 of a range ending at 0xFF
-        {"\x01", "-"},                                 // would pass 255
+        {"\x01", "0100"},                              // the range goes on past a last byte of 0xFF
         {"\x82", "0043"},                              // the third element of an array
         {"\x84", "-"},                                 // past the array's end
         {"\x11", "D835 DC00"},                         // a surrogate pair keeps its code point

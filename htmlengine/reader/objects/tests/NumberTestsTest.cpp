@@ -32,6 +32,8 @@ TEST(NumberTests, LooksLikeNumber)
         {u"05", false, false},       {u"012", false, false}, {u"0.5", false, true},     {u"abc", false, false},
         {u"1234567890123456", false, false}, {u"123456789012345.6", false, true},      {u"", false, false},
         {u"12-", true, true},        {u"12 -", true, true},
+        // A page's en or figure dash before a number is its minus sign.
+        {u"\u20135", false, true},  {u"\u20121.5", false, true}, {u"12\u2013", false, false},
     };
     for (const Case& c : cases) {
         std::u16string text = c.text;

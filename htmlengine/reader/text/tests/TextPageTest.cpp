@@ -87,8 +87,15 @@ TEST(TextPage, BuilderCases)
          {u"Bo"}},
         {"second line starts an item", Row(u"one", 100) + Row(u"two", 100, 120), {u"one", u"two"}},
         {"currency sign after a number", Row(u"12", 100) + Row(u"$", 110), {u"12", u"$"}},
+        // The leader's first dots go with it: no stub of it stays on the words.
         {"four dots start an item that goes as a leader", Row(u"Intro", 100) + Row(u".......", 130, 100, 3) + Row(u"5", 160),
-         {u"Intro  ...", u"5"}},
+         {u"Intro", u"5"}},
+        {"a long leader goes whole", Row(u"Intro", 100) + Row(u"...............", 127, 100, 3) + Row(u"15", 173),
+         {u"Intro", u"15"}},
+        {"the number right after a leader stands apart", Row(u"Intro", 100) + Row(u".......", 130, 100, 3) + Row(u"5", 151),
+         {u"Intro", u"5"}},
+        {"three dots stay with their word", Row(u"etc...", 100) + Row(u"x", 100, 130), {u"etc...", u"x"}},
+        {"en and figure dashes keep their character", Row(u"1\u20135\u2012x", 100), {u"1\u20135\u2012x"}},
         {"decimal columns split when the run closes", Row(u"1.5 2.5", 100) + Row(u"x", 100, 150), {u"1.5", u"2.5", u"x"}},
         {"whole numbers stay", Row(u"15 25", 100) + Row(u"x", 100, 150), {u"15  25", u"x"}},
         {"zero-width glyph dropped", Row(u"ab", 100) + std::vector<Glyph>{{u'z', 110, 100, 0}}, {u"ab"}},
@@ -100,6 +107,11 @@ TEST(TextPage, BuilderCases)
         {"a glyph that takes no room inside a word", Row(u"x", 100) + std::vector<Glyph>{{0x411, 105, 100, 0.01f}} +
                                                          Row(u"y", 105),
          {u"x\u0411y"}},
+        // A vowel sign set with no advance a little right of its letter's start and lower.
+        {"a mark with no advance on its letter", Row(u"\u0628", 100, 100, 12) +
+                                                    std::vector<Glyph>{{0x0670, 100.3f, 101.5f, 0.01f}} +
+                                                    Row(u"\u0636", 112, 100, 12),
+         {u"\u0628\u0670\u0636"}},
         {"shadow duplicate removed", Row(u"Title", 100, 100, 5, 1) + Row(u"Title", 100.5f, 100.5f, 5, 2), {u"Title"}},
     };
     for (const Case& c : cases) {
@@ -129,7 +141,7 @@ TEST(TextPage, ItemAfterADotLeaderIsMarked)
     f.Finish();
     std::vector<std::pair<std::u16string, int>> marks;
     f.page->ForEachLiveItem([&](const CTextItem& item) { marks.emplace_back(item.Text(), item.followsDotLeader); });
-    EXPECT_EQ(marks, (std::vector<std::pair<std::u16string, int>>{{u"Intro  ...", 0}, {u"5", 1}, {u"Next", 0}}));
+    EXPECT_EQ(marks, (std::vector<std::pair<std::u16string, int>>{{u"Intro", 0}, {u"5", 1}, {u"Next", 0}}));
 }
 
 TEST(TextPage, RaisedAndLoweredGlyphsBecomeScriptRanges)
