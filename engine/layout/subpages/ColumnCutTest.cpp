@@ -341,6 +341,8 @@ struct RunningShape {
     int regular = 0;  // of those, at the column's line pitch
     int wrapped = 0;  // of those, with no room left for the next line's first word
     float pitch = 0;  // the median distance from a line's top to the next one's
+    int cased = 0;    // lines whose first word starts with a letter of a cased script
+    int capitals = 0; // of those, with a capital
 };
 
 RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight)
@@ -374,6 +376,13 @@ RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight)
         shape.flush += fromRight ? AsConstruct(start)->right > e - tolerance : AsConstruct(start)->left < s + tolerance;
         shape.words += IsMostlyWords(line->objects);
         shape.severalWords += line->objects.GetCount() >= 2;
+        if (const CEDOCPhrase* first = AsPhrase(start); first && first->text.GetLength() > 0) {
+            const char16_t unit = first->text.GetAt(0);
+            const bool upper = (unit >= u'A' && unit <= u'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7);
+            const bool lower = (unit >= u'a' && unit <= u'z') || (unit >= 0xDF && unit <= 0xFF && unit != 0xF7);
+            shape.cased += upper || lower;
+            shape.capitals += upper;
+        }
         if (i + 1 == lines.size())
             continue;
         const BHybridLine* next = lines[i + 1];
@@ -399,7 +408,10 @@ RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight)
 bool IsRunningText(const RunningShape& c)
 {
     constexpr int kMinLines = 7;
-    return c.lines >= kMinLines && 4 * c.flush >= 3 * c.lines && 4 * c.words >= 3 * c.lines &&
+    // Running text wraps mid-sentence, so most of its lines start in lower case; a column whose
+    // lines start with a capital line after line holds entries (names, labels, a table's cells).
+    const bool entries = 2 * c.cased >= c.lines && 4 * c.capitals >= 3 * c.cased;
+    return c.lines >= kMinLines && !entries && 4 * c.flush >= 3 * c.lines && 4 * c.words >= 3 * c.lines &&
            c.pitch > 0 && 4 * c.regular >= 3 * c.pairs && 4 * c.wrapped >= 3 * c.pairs;
 }
 

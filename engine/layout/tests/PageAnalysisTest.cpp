@@ -859,6 +859,41 @@ TEST(PageAnalysisTest, NarrowColumnsOfRunningTextAreReadColumnByColumn)
     }
 }
 
+// Columns of names and labels of two words, as wide one line as the next and one line a row at
+// one pitch, pass every test of running text but the first: each line starts with a capital.
+// They stay one table read row by row.
+TEST(PageAnalysisTest, ColumnsOfEntriesAtOnePitchStayATable)
+{
+    const char16_t* const rows[][4] = {
+        {u"Name", u"Office", u"Room", u"Extension"},   {u"Ada Marsh", u"Ferry office", u"442", u"2094"},
+        {u"Bo Lindqvist", u"Copper office", u"361", u"2481"}, {u"Chen Wei", u"Clerk office", u"133", u"2709"},
+        {u"Dara Neill", u"Lantern office", u"117", u"2745"},  {u"Eero Salo", u"Office office", u"173", u"2518"},
+        {u"Farah Aziz", u"Granary office", u"221", u"2996"},  {u"Gil Moreno", u"Survey office", u"325", u"2909"},
+        {u"Hana Sato", u"Orchard office", u"125", u"2703"}};
+    const float columns[] = {72, 180, 300, 360};
+    TestPage test;
+    std::string expected;
+    float bottom = 600;
+    for (const auto& row : rows) {
+        for (int column = 0; column < 4; ++column) {
+            const std::u16string cell = row[column];
+            float x = columns[column];
+            for (size_t start = 0; start <= cell.size();) {
+                const size_t end = std::min(cell.find(u' ', start), cell.size());
+                test.Phrase(cell.substr(start, end - start), x, bottom);
+                x += static_cast<float>(end - start + 1) * 5;
+                start = end + 1;
+            }
+            expected += column ? "," : "";
+            for (char16_t unit : cell)
+                expected += static_cast<char>(unit);
+        }
+        expected += "\n";
+        bottom -= 18;
+    }
+    EXPECT_EQ(CsvOfOnlyTable(test), expected);
+}
+
 TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
 {
     struct Case {
