@@ -894,6 +894,83 @@ TEST(PageAnalysisTest, ColumnsOfEntriesAtOnePitchStayATable)
     EXPECT_EQ(CsvOfOnlyTable(test), expected);
 }
 
+// Three columns with a pull quote across the second and third, part-way down. Where the second
+// column's paragraph ends over the quote and a new one starts under it while the third's runs on
+// under it in lower case, the text runs down each column past the quote. Where the paragraphs
+// run from the second column's top into the third's and on under the quote, or nothing tells,
+// the rows over and under the quote are read in turn. A word's first letter names its piece:
+// the first column (a), the second over and under the quote (b, c), the quote (q), the third
+// over and under it (d, e).
+TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
+{
+    struct Case {
+        const char* name;
+        bool bEnds, dStarts, dEnds, cStarts, eStarts;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"the third column runs on under the quote", true, true, false, true, false, "abqcde"},
+        {"the text runs across the rows", false, false, false, false, true, "abdqce"},
+        {"every paragraph whole", true, true, true, true, true, "abdqce"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        // A paragraph of `lines` justified lines from `top` in a column 150 wide, its last line
+        // ragged and ending in a stop when it ends the paragraph.
+        const char16_t* const stems[] = {u"arbour", u"eadows", u"antern", u"opper", u"illage", u"anal", u"edger",
+                                         u"urveyors", u"rchard", u"arcel", u"imbers", u"uay", u"ilt", u"ountains"};
+        int next = 0;
+        const auto paragraph = [&](char piece, float left, float top, int lines, bool starts, bool ends) {
+            for (int line = 0; line < lines; ++line) {
+                std::vector<std::u16string> words;
+                float used = -2.5f;
+                for (;;) {
+                    std::u16string word = std::u16string(1, char16_t(piece)) + stems[next % 14];
+                    if (used + 2.5f + 5 * static_cast<float>(word.size()) > 150)
+                        break;
+                    used += 2.5f + 5 * static_cast<float>(word.size());
+                    words.push_back(word);
+                    next += 3;
+                }
+                const bool last = ends && line + 1 == lines;
+                if (last)
+                    words.resize(2);
+                if (starts && line == 0)
+                    words.front()[0] = char16_t(piece - 'a' + 'A');
+                if (last)
+                    words.back() += u'.';
+                const float gap = last ? 2.5f : 2.5f + (150 - used) / static_cast<float>(words.size() - 1);
+                float x = left;
+                for (const std::u16string& word : words) {
+                    test.Phrase(word, x, top - 12 * static_cast<float>(line));
+                    x += 5 * static_cast<float>(word.size()) + gap;
+                }
+            }
+        };
+        paragraph('a', 60, 700, 26, true, true);
+        paragraph('b', 230, 700, 12, true, c.bEnds);
+        paragraph('c', 230, 480, 7, c.cStarts, true);
+        paragraph('d', 400, 700, 12, c.dStarts, c.dEnds);
+        paragraph('e', 400, 480, 7, c.eStarts, true);
+        for (int line = 0; line < 2; ++line)
+            for (int word = 0; word < 5; ++word)
+                test.Phrase(u"quote", 250 + 58 * static_cast<float>(word), 530 - 18 * static_cast<float>(line), 14);
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+        std::string tree;
+        zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
+        Result result;
+        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+        std::string pieces;
+        for (const std::string& word : GroupWords(result.groups)) {
+            const char piece = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+            if (pieces.empty() || pieces.back() != piece)
+                pieces += piece;
+        }
+        EXPECT_EQ(pieces, c.read) << tree;
+    }
+}
+
 TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
 {
     struct Case {
