@@ -5,6 +5,7 @@
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutText.h"
 
 #include <algorithm>
 #include <limits>
@@ -671,8 +672,35 @@ const BTextSegment* EdgeText(const BSubpage& node, bool lowest)
     return edge;
 }
 
+// A line of running text: words, none of them a leader of dots, most of them of letters.
+bool IsProseLine(const BHybridLine& line)
+{
+    int phrases = 0, words = 0;
+    for (ListPosition p = line.objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(line.objects.GetNextValue(p));
+        if (!phrase)
+            continue;
+        ++phrases;
+        int letters = 0;
+        bool other = false;
+        for (int i = 0; i < phrase->text.GetLength(); ++i) {
+            const char16_t unit = phrase->text.GetAt(i);
+            if (IsAsciiLetter(unit) || unit >= 0x00C0)
+                ++letters;
+            else if (std::u16string_view(u".,;:!?'\"-()").find(unit) == std::u16string_view::npos)
+                other = true;
+        }
+        if (letters == 0 && phrase->text.GetLength() > 0 && phrase->text.GetAt(0) == u'.')
+            return false;
+        words += letters >= 2 && !other;
+    }
+    return phrases >= 1 && 4 * words >= 3 * phrases;
+}
+
 const CEDOCPhrase* EdgePhrase(const BHybridLine& line, bool last)
 {
+    if (!IsProseLine(line))
+        return nullptr;
     for (ListPosition p = last ? line.objects.GetTailPosition() : line.objects.GetHeadPosition(); p;) {
         const CEDOCPhrase* phrase = AsPhrase(last ? line.objects.GetPrev(p) : line.objects.GetNext(p));
         if (phrase && phrase->text.GetLength() > 0)
@@ -681,11 +709,18 @@ const CEDOCPhrase* EdgePhrase(const BHybridLine& line, bool last)
     return nullptr;
 }
 
+// The text segment at a piece's edge, when it is a paragraph of several lines.
+const BTextSegment* EdgeParagraph(const BSubpage& piece, bool lowest)
+{
+    const BTextSegment* text = EdgeText(piece, lowest);
+    return text && text->lines.GetCount() >= 2 ? text : nullptr;
+}
+
 // 1 when the column's text ends mid-paragraph (its last line runs to the column's far edge and
 // ends without a stop), -1 when it ends a paragraph, 0 when nothing tells.
 int EndsMidParagraph(const BSubpage& column)
 {
-    const BTextSegment* text = EdgeText(column, true);
+    const BTextSegment* text = EdgeParagraph(column, true);
     if (!text)
         return 0;
     const auto* line = static_cast<const BHybridLine*>(text->lines.GetTail());
@@ -703,7 +738,7 @@ int EndsMidParagraph(const BSubpage& column)
 // it starts one (a capital), 0 for a script without case or no text.
 int StartsMidParagraph(const BSubpage& column)
 {
-    const BTextSegment* text = EdgeText(column, false);
+    const BTextSegment* text = EdgeParagraph(column, false);
     if (!text)
         return 0;
     const CEDOCPhrase* phrase = EdgePhrase(*static_cast<const BHybridLine*>(text->lines.GetHead()), false);
@@ -754,10 +789,19 @@ bool ColumnPieces(BSubpage& row, std::vector<BSubpage*>& pieces, BSubpage*& inse
     return true;
 }
 
+// Pieces of the same columns, above and below, holding only running text: a table's column
+// or a formula's is none.
 bool SameColumns(const std::vector<BSubpage*>& tops, const std::vector<BSubpage*>& feet)
 {
     if (tops.size() < 2 || tops.size() != feet.size())
         return false;
+    for (const std::vector<BSubpage*>* pieces : {&tops, &feet})
+        for (const BSubpage* piece : *pieces) {
+            CEDOCObList structures(10);
+            piece->CollectStructureSegments(structures);
+            if (!structures.IsEmpty())
+                return false;
+        }
     for (std::size_t i = 0; i < tops.size(); ++i) {
         const BSubpage* a = tops[i];
         const BSubpage* b = feet[i];
@@ -770,10 +814,11 @@ bool SameColumns(const std::vector<BSubpage*>& tops, const std::vector<BSubpage*
 
 } // namespace
 
-void BSubpage::ReadColumnsPastInsets()
+void BSubpage::ReadColumnsPastInsets(bool besideColumns)
 {
+    const bool row = children.GetCount() > 1 && GetCutDirection() == 0;
     for (ListPosition p = children.GetHeadPosition(); p;)
-        AsSubpage(children.GetNextValue(p))->ReadColumnsPastInsets();
+        AsSubpage(children.GetNextValue(p))->ReadColumnsPastInsets(row);
     if (GetCutDirection() != 1 || children.GetCount() < 2)
         return;
     for (ListPosition p = children.GetHeadPosition(); p;) {
@@ -800,9 +845,19 @@ void BSubpage::ReadColumnsPastInsets()
         const bool pieces = ColumnPieces(*above, tops, innerInset, insetBefore, containers) && !innerInset &&
                             ColumnPieces(*below, feet, innerInset, insetBefore, containers) &&
                             !(inset && innerInset) && SameColumns(tops, feet);
-        if (innerInset)
+        // A block across every column of the page (a figure between two runs of columns) ends
+        // them; one beside which another column runs on is set into them.
+        if (innerInset) {
             inset = innerInset;
-        if (!pieces || (inset && (inset->left < above->left - 1 || inset->right > above->right + 1))) {
+            bool runsBeside = false;
+            for (std::size_t i = 0; i < feet.size(); ++i)
+                runsBeside = runsBeside || (feet[i]->top > inset->top && below->children.Find(feet[i]));
+            if (!runsBeside)
+                inset = nullptr;
+        } else if (!besideColumns) {
+            inset = nullptr;
+        }
+        if (!pieces || !inset || inset->left < above->left - 1 || inset->right > above->right + 1) {
             p = insetAt ? insetAt : belowAt;
             continue;
         }
