@@ -851,7 +851,8 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
             inset = innerInset;
             bool runsBeside = false;
             for (std::size_t i = 0; i < feet.size(); ++i)
-                runsBeside = runsBeside || (feet[i]->top > inset->top && below->children.Find(feet[i]));
+                runsBeside = runsBeside ||
+                             (feet[i]->top > (inset->top + inset->bottom) / 2 && below->children.Find(feet[i]));
             if (!runsBeside)
                 inset = nullptr;
         } else if (!besideColumns) {
