@@ -4,9 +4,13 @@
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutText.h"
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -647,5 +651,264 @@ void BSubpage::TuckCaptionsUnderGraphics()
             }
         }
         above = row;
+    }
+}
+
+namespace {
+
+// The text segment of a subtree that ends lowest (`lowest`) or starts highest; null for none.
+const BTextSegment* EdgeText(const BSubpage& node, bool lowest)
+{
+    CEDOCObList texts(10);
+    node.CollectTextSegments(texts);
+    const BTextSegment* edge = nullptr;
+    for (ListPosition p = texts.GetHeadPosition(); p;) {
+        const auto* text = static_cast<const BTextSegment*>(static_cast<const BSegment*>(texts.GetNextValue(p)));
+        if (text->lines.IsEmpty())
+            continue;
+        if (!edge || (lowest ? text->bottom < edge->bottom : text->top > edge->top))
+            edge = text;
+    }
+    return edge;
+}
+
+// A line of running text: words, none of them a leader of dots, most of them of letters.
+bool IsProseLine(const BHybridLine& line)
+{
+    int phrases = 0, words = 0;
+    for (ListPosition p = line.objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(line.objects.GetNextValue(p));
+        if (!phrase)
+            continue;
+        ++phrases;
+        int letters = 0;
+        bool other = false;
+        for (int i = 0; i < phrase->text.GetLength(); ++i) {
+            const char16_t unit = phrase->text.GetAt(i);
+            if (IsAsciiLetter(unit) || unit >= 0x00C0)
+                ++letters;
+            else if (std::u16string_view(u".,;:!?'\"-()").find(unit) == std::u16string_view::npos)
+                other = true;
+        }
+        if (letters == 0 && phrase->text.GetLength() > 0 && phrase->text.GetAt(0) == u'.')
+            return false;
+        words += letters >= 2 && !other;
+    }
+    return phrases >= 1 && 4 * words >= 3 * phrases;
+}
+
+const CEDOCPhrase* EdgePhrase(const BHybridLine& line, bool last)
+{
+    if (!IsProseLine(line))
+        return nullptr;
+    for (ListPosition p = last ? line.objects.GetTailPosition() : line.objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(last ? line.objects.GetPrev(p) : line.objects.GetNext(p));
+        if (phrase && phrase->text.GetLength() > 0)
+            return phrase;
+    }
+    return nullptr;
+}
+
+// The text segment at a piece's edge, when it is a paragraph of several lines.
+const BTextSegment* EdgeParagraph(const BSubpage& piece, bool lowest)
+{
+    const BTextSegment* text = EdgeText(piece, lowest);
+    return text && text->lines.GetCount() >= 2 ? text : nullptr;
+}
+
+// 1 when the column's text ends mid-paragraph (its last line runs to the column's far edge and
+// ends without a stop), -1 when it ends a paragraph, 0 when nothing tells.
+int EndsMidParagraph(const BSubpage& column)
+{
+    const BTextSegment* text = EdgeParagraph(column, true);
+    if (!text)
+        return 0;
+    const auto* line = static_cast<const BHybridLine*>(text->lines.GetTail());
+    const CEDOCPhrase* phrase = EdgePhrase(*line, true);
+    if (!phrase)
+        return 0;
+    const char16_t unit = phrase->text.GetAt(phrase->text.GetLength() - 1);
+    if (std::u16string_view(u".!?:;\"\u201D)").find(unit) != std::u16string_view::npos)
+        return -1;
+    // Room for a word of five letters or more: the paragraph ended short.
+    return phrase->right < column.right - 2.5f * phrase->size ? -1 : 1;
+}
+
+// 1 when the column's text starts by going on with a paragraph (a word in lower case), -1 when
+// it starts one (a capital), 0 for a script without case or no text.
+int StartsMidParagraph(const BSubpage& column)
+{
+    const BTextSegment* text = EdgeParagraph(column, false);
+    if (!text)
+        return 0;
+    const CEDOCPhrase* phrase = EdgePhrase(*static_cast<const BHybridLine*>(text->lines.GetHead()), false);
+    if (!phrase)
+        return 0;
+    const char16_t unit = phrase->text.GetAt(0);
+    if ((unit >= u'a' && unit <= u'z') || (unit >= 0xDF && unit <= 0xFF && unit != 0xF7))
+        return 1;
+    if ((unit >= u'A' && unit <= u'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7))
+        return -1;
+    return 0;
+}
+
+// How well text running from one column piece into the next fits: a paragraph going on into
+// one that goes on, or ending before one that starts, fits; the other pairs do not.
+int JoinFit(const BSubpage& from, const BSubpage& to)
+{
+    const int end = EndsMidParagraph(from), start = StartsMidParagraph(to);
+    return end == 0 || start == 0 ? 0 : end == start ? 1 : -1;
+}
+
+// The pieces of a row of columns, in order; a piece that holds a block over a row of columns
+// of its own (a block across the last columns only) gives that block as `inset` and its columns
+// as pieces. `containers` are the nodes left empty when the pieces move.
+bool ColumnPieces(BSubpage& row, std::vector<BSubpage*>& pieces, BSubpage*& inset, std::size_t& insetBefore,
+                  std::vector<BSubpage*>& containers)
+{
+    if (row.children.GetCount() < 2 || row.GetCutDirection() != 0)
+        return false;
+    for (ListPosition p = row.children.GetHeadPosition(); p;) {
+        auto* child = static_cast<BSubpage*>(row.children.GetNextValue(p));
+        if (child->children.GetCount() == 2 && child->GetCutDirection() == 1 && !inset) {
+            auto* block = static_cast<BSubpage*>(child->children.GetHead());
+            auto* columns = static_cast<BSubpage*>(child->children.GetTail());
+            if (!block->children.IsEmpty() || block->fixed || columns->children.GetCount() < 2 ||
+                columns->GetCutDirection() != 0)
+                return false;
+            inset = block;
+            insetBefore = pieces.size();
+            for (ListPosition q = columns->children.GetHeadPosition(); q;)
+                pieces.push_back(static_cast<BSubpage*>(columns->children.GetNextValue(q)));
+            containers.push_back(child);
+            containers.push_back(columns);
+            continue;
+        }
+        pieces.push_back(child);
+    }
+    return true;
+}
+
+// Pieces of the same columns, above and below, holding only running text: a table's column
+// or a formula's is none.
+bool SameColumns(const std::vector<BSubpage*>& tops, const std::vector<BSubpage*>& feet)
+{
+    if (tops.size() < 2 || tops.size() != feet.size())
+        return false;
+    for (const std::vector<BSubpage*>* pieces : {&tops, &feet})
+        for (const BSubpage* piece : *pieces) {
+            CEDOCObList structures(10);
+            piece->CollectStructureSegments(structures);
+            if (!structures.IsEmpty())
+                return false;
+        }
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        const BSubpage* a = tops[i];
+        const BSubpage* b = feet[i];
+        const float overlap = std::min(a->right, b->right) - std::max(a->left, b->left);
+        if (overlap < 0.8f * std::min(a->right - a->left, b->right - b->left))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void BSubpage::ReadColumnsPastInsets(bool besideColumns)
+{
+    const bool row = children.GetCount() > 1 && GetCutDirection() == 0;
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->ReadColumnsPastInsets(row);
+    if (GetCutDirection() != 1 || children.GetCount() < 2)
+        return;
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        const ListPosition aboveAt = p;
+        BSubpage* above = AsSubpage(children.GetNextValue(p));
+        if (!p)
+            break;
+        // A block between the two rows, or over the last columns of the lower one.
+        ListPosition insetAt = nullptr;
+        BSubpage* inset = AsSubpage(children.GetAtValue(p));
+        if (inset->children.IsEmpty() && !inset->fixed) {
+            insetAt = p;
+            children.GetNext(p);
+            if (!p)
+                break;
+        } else {
+            inset = nullptr;
+        }
+        const ListPosition belowAt = p;
+        BSubpage* below = AsSubpage(children.GetAtValue(p));
+        std::vector<BSubpage*> tops, feet, containers;
+        BSubpage* innerInset = nullptr;
+        std::size_t insetBefore = 0;
+        const bool pieces = ColumnPieces(*above, tops, innerInset, insetBefore, containers) && !innerInset &&
+                            ColumnPieces(*below, feet, innerInset, insetBefore, containers) &&
+                            !(inset && innerInset) && SameColumns(tops, feet);
+        // A block across every column of the page (a figure between two runs of columns) ends
+        // them; one beside which another column runs on is set into them.
+        if (innerInset) {
+            inset = innerInset;
+            bool runsBeside = false;
+            for (std::size_t i = 0; i < feet.size(); ++i)
+                runsBeside = runsBeside ||
+                             (feet[i]->top > (inset->top + inset->bottom) / 2 && below->children.Find(feet[i]));
+            if (!runsBeside)
+                inset = nullptr;
+        } else if (!besideColumns) {
+            inset = nullptr;
+        }
+        if (!pieces || !inset || inset->left < above->left - 1 || inset->right > above->right + 1) {
+            p = insetAt ? insetAt : belowAt;
+            continue;
+        }
+        // Across the rows: each top into the next, the last top into the first foot, each foot
+        // into the next. Down the columns: each top into its foot, each foot into the next top.
+        int across = JoinFit(*tops.back(), *feet.front()), down = 0;
+        for (std::size_t i = 0; i + 1 < tops.size(); ++i) {
+            across += JoinFit(*tops[i], *tops[i + 1]) + JoinFit(*feet[i], *feet[i + 1]);
+            down += JoinFit(*feet[i], *tops[i + 1]);
+        }
+        for (std::size_t i = 0; i < tops.size(); ++i)
+            down += JoinFit(*tops[i], *feet[i]);
+        if (down <= across) {
+            p = insetAt ? insetAt : belowAt;
+            continue;
+        }
+        std::size_t first = innerInset ? insetBefore : 0;
+        while (!innerInset && inset && first + 1 < tops.size() &&
+               !(std::min(tops[first]->right, inset->right) > std::max(tops[first]->left, inset->left)))
+            ++first;
+        auto* columns = new BSubpage(this);
+        columns->CEDOCRect::operator=(*above);
+        ExtendRect(*columns, below->left, below->right, below->top, below->bottom);
+        for (std::size_t i = 0; i < tops.size(); ++i) {
+            auto* column = new BSubpage(columns);
+            column->CEDOCRect::operator=(*tops[i]);
+            ExtendRect(*column, feet[i]->left, feet[i]->right, feet[i]->top, feet[i]->bottom);
+            tops[i]->parent = feet[i]->parent = column;
+            column->children.AddTail(tops[i]);
+            if (inset && i == first) {
+                inset->parent = column;
+                column->children.AddTail(inset);
+            }
+            column->children.AddTail(feet[i]);
+            columns->children.AddTail(column);
+        }
+        for (BSubpage* emptied : containers)
+            emptied->children.RemoveAll();
+        above->children.RemoveAll();
+        below->children.RemoveAll();
+        children.GetAt(aboveAt) = columns;
+        if (insetAt)
+            children.RemoveAt(insetAt);
+        p = belowAt;
+        children.GetNext(p);
+        children.RemoveAt(belowAt);
+        // The emptied inner nodes sit inside `below`, which no longer owns them.
+        for (BSubpage* emptied : containers)
+            delete emptied;
+        delete above;
+        delete below;
     }
 }

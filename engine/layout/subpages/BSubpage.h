@@ -47,6 +47,11 @@ public:
     // region at that column's foot, moves into that column: alone in the next row, or at the
     // head of a column of the next row and nearer the graphic than the text under it.
     void TuckCaptionsUnderGraphics();
+    // Two rows of the same columns with a block across some of them between, other columns
+    // running on beside it: when the paragraphs' ends and starts say the text runs down each
+    // column past the block rather than across the rows, the columns are read top to bottom,
+    // the block in the first column it crosses. `besideColumns`: the node is a column of a row.
+    void ReadColumnsPastInsets(bool besideColumns = false);
 
     // The X-Y cut: the node takes the bounding box of its segments and is cut at its widest
     // column gaps or tallest row gaps into children, each subdivided in turn; a node that no

@@ -327,6 +327,110 @@ bool AreJustifiedColumns(const CEDOCObList& leftColumn, const CEDOCObList& right
     return block(l) && block(r) && (justified(l) || justified(r));
 }
 
+// Running text set in a column, however narrow: its lines start at one edge (the right one for
+// right-to-left text, which comes here unmirrored), follow each other at one pitch, hold words,
+// and each ends where the next line's first word could not have followed it. A table's column
+// ends its cells where the next cell's first word would have fitted, and a column of one line a
+// row beside cells of several lines keeps no pitch.
+struct RunningShape {
+    int lines = 0;
+    int flush = 0;    // lines starting at the column's starting edge
+    int words = 0;    // lines mostly of words
+    int severalWords = 0;
+    int pairs = 0;    // lines with a line under them
+    int regular = 0;  // of those, at the column's line pitch
+    int wrapped = 0;  // of those, with no room left for the next line's first word
+    float pitch = 0;  // the median distance from a line's top to the next one's
+    int cased = 0;    // lines whose first word starts with a letter of a cased script
+    int capitals = 0; // of those, with a capital
+};
+
+RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight)
+{
+    CEDOCObList objects(10);
+    CollectTexts(segments, objects);
+    BHybridLineList built(true);
+    RunningShape shape;
+    BuildLines(objects, built, false);
+    std::vector<const BHybridLine*> lines;
+    for (ListPosition p = built.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineOf(built.GetNextValue(p));
+        if (!line->objects.IsEmpty())
+            lines.push_back(line);
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const BHybridLine* a, const BHybridLine* b) { return a->GetTop() > b->GetTop(); });
+    shape.lines = static_cast<int>(lines.size());
+    if (lines.empty())
+        return shape;
+    const float s = LeftmostLineStart(built), e = RightmostLineEnd(built);
+    auto sizeOf = [](const CEDOCObject* o) {
+        const CEDOCPhrase* phrase = AsPhrase(o);
+        return phrase ? phrase->size : 0.0f;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const BHybridLine* line = lines[i];
+        const CEDOCObject* start = fromRight ? line->objects.GetTail() : line->objects.GetHead();
+        // Glyphs of a shaped script end a little short of their edge: half a letter's height.
+        const float tolerance = std::max(1.0f, 0.5f * sizeOf(start));
+        shape.flush += fromRight ? AsConstruct(start)->right > e - tolerance : AsConstruct(start)->left < s + tolerance;
+        shape.words += IsMostlyWords(line->objects);
+        shape.severalWords += line->objects.GetCount() >= 2;
+        if (const CEDOCPhrase* first = AsPhrase(start); first && first->text.GetLength() > 0) {
+            const char16_t unit = first->text.GetAt(0);
+            const bool upper = (unit >= u'A' && unit <= u'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7);
+            const bool lower = (unit >= u'a' && unit <= u'z') || (unit >= 0xDF && unit <= 0xFF && unit != 0xF7);
+            shape.cased += upper || lower;
+            shape.capitals += upper;
+        }
+        if (i + 1 == lines.size())
+            continue;
+        const BHybridLine* next = lines[i + 1];
+        ++shape.pairs;
+        const CEDOCObject* nextWord = fromRight ? next->objects.GetTail() : next->objects.GetHead();
+        const float room = fromRight ? line->GetFirstObjectLeft() - s : e - line->GetLastObjectRight();
+        // A word space is a fifth of the letters' height or more.
+        shape.wrapped += room < SpanX(*AsConstruct(nextWord)) + 0.2f * sizeOf(nextWord);
+    }
+    if (lines.size() < 2)
+        return shape;
+    std::vector<float> pitches;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        pitches.push_back(lines[i]->GetTop() - lines[i + 1]->GetTop());
+    std::vector<float> sorted = pitches;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    shape.pitch = sorted[sorted.size() / 2];
+    for (float pitch : pitches)
+        shape.regular += std::fabs(pitch - shape.pitch) <= 0.1f * shape.pitch;
+    return shape;
+}
+
+bool IsRunningText(const RunningShape& c)
+{
+    constexpr int kMinLines = 7;
+    // Running text wraps mid-sentence, so most of its lines start in lower case; a column whose
+    // lines start with a capital line after line holds entries (names, labels, a table's cells).
+    const bool entries = 2 * c.cased >= c.lines && 4 * c.capitals >= 3 * c.cased;
+    return c.lines >= kMinLines && !entries && 4 * c.flush >= 3 * c.lines && 4 * c.words >= 3 * c.lines &&
+           c.pitch > 0 && 4 * c.regular >= 3 * c.pairs && 4 * c.wrapped >= 3 * c.pairs;
+}
+
+// Two columns of running text side by side, set from the same edge at one line pitch; one of
+// them holds several words on half its lines or more, as a column of one word a line (a table's
+// column of names) passes every other test.
+bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn)
+{
+    for (bool fromRight : {false, true}) {
+        const RunningShape l = MeasureRunningShape(leftColumn, fromRight);
+        const RunningShape r = MeasureRunningShape(rightColumn, fromRight);
+        if (IsRunningText(l) && IsRunningText(r) &&
+            std::fabs(l.pitch - r.pitch) <= 0.1f * std::max(l.pitch, r.pitch) &&
+            (2 * l.severalWords >= l.lines || 2 * r.severalWords >= r.lines))
+            return true;
+    }
+    return false;
+}
+
 // The rects of one column sorted by bottom, so that a rect of the other column is compared
 // only with those whose bottom lies near its own instead of with every one. A query answers
 // in list order, so sums over the matches add up exactly as a walk over the whole list does.
@@ -555,6 +659,12 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     const bool manyLeaders = leaders > leftLineCount / 3;
     const bool proseLeft = HasProse(leftColumn), proseRight = HasProse(rightColumn);
     const float balance = std::fabs((h.left - n.left) - (n.right - h.right)) / SpanX(n);
+
+    // Narrow columns of running text hold a word or two a line, level with the lines beside
+    // them, and their word gaps line up as a table's would: the table tests read them across.
+    if (vOverlap && !soft && !boxCrossed && !manyLeaders &&
+        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && AreRunningTextColumns(leftColumn, rightColumn))
+        return true;
 
     float ratio = -1;
     bool tableTest = false;

@@ -808,6 +808,169 @@ TEST(PageAnalysisTest, ShortRightToLeftColumnsStayColumns)
     EXPECT_EQ(shape, "(cols (leaf ) (leaf ))") << tree;
 }
 
+// Four narrow columns of text on common baselines, a word or two a line, a line keeping one word
+// when the next would not fit: justified (a line of several words runs from edge to edge), or
+// set flush right and ragged on the left as right-to-left text comes to the analysis. Each word
+// names its column by its first letter.
+TEST(PageAnalysisTest, NarrowColumnsOfRunningTextAreReadColumnByColumn)
+{
+    const char16_t* const words[] = {u"harbour", u"meadows", u"lantern", u"copper", u"village", u"canal",
+                                     u"ledger",  u"surveyors", u"orchard", u"parcel", u"timbers", u"quay"};
+    constexpr float kWidth = 90, kSize = 10, kSpace = 2.5f, kCharWidth = 5;
+    for (const bool flushRight : {false, true}) {
+        SCOPED_TRACE(flushRight ? "flush right" : "justified");
+        TestPage test;
+        for (int column = 0; column < 4; ++column) {
+            const float left = 60 + 110 * static_cast<float>(column);
+            std::vector<std::u16string> paragraph;
+            for (int word = 0; word < 34; ++word)
+                paragraph.push_back(char16_t(u'a' + column) + std::u16string(words[(word * 7 + column * 5) % 12]));
+            auto width = [&](size_t word) { return static_cast<float>(paragraph[word].size()) * kCharWidth; };
+            float bottom = 700;
+            for (size_t first = 0; first < paragraph.size(); bottom -= 12) {
+                float used = width(first);
+                size_t end = first + 1;
+                while (end < paragraph.size() && used + kSpace + width(end) <= kWidth)
+                    used += kSpace + width(end++);
+                const bool justify = !flushRight && end - first > 1 && end < paragraph.size();
+                const float gap = justify ? kSpace + (kWidth - used) / static_cast<float>(end - first - 1) : kSpace;
+                float x = flushRight ? left + kWidth : left;
+                for (size_t word = first; word < end; ++word) {
+                    if (flushRight)
+                        x -= width(word);
+                    test.Phrase(paragraph[word], x, bottom, kSize);
+                    x += flushRight ? -gap : width(word) + gap;
+                }
+                first = end;
+            }
+        }
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+        std::string tree;
+        zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
+        Result result;
+        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+        const std::vector<std::string> read = GroupWords(result.groups);
+        ASSERT_EQ(read.size(), 4u * 34u);
+        std::string columns;
+        for (const std::string& word : read)
+            if (columns.empty() || columns.back() != word[0])
+                columns += word[0];
+        EXPECT_EQ(columns, "abcd") << tree;
+    }
+}
+
+// Columns of names and labels of two words, as wide one line as the next and one line a row at
+// one pitch, pass every test of running text but the first: each line starts with a capital.
+// They stay one table read row by row.
+TEST(PageAnalysisTest, ColumnsOfEntriesAtOnePitchStayATable)
+{
+    const char16_t* const rows[][4] = {
+        {u"Name", u"Office", u"Room", u"Extension"},   {u"Ada Marsh", u"Ferry office", u"442", u"2094"},
+        {u"Bo Lindqvist", u"Copper office", u"361", u"2481"}, {u"Chen Wei", u"Clerk office", u"133", u"2709"},
+        {u"Dara Neill", u"Lantern office", u"117", u"2745"},  {u"Eero Salo", u"Office office", u"173", u"2518"},
+        {u"Farah Aziz", u"Granary office", u"221", u"2996"},  {u"Gil Moreno", u"Survey office", u"325", u"2909"},
+        {u"Hana Sato", u"Orchard office", u"125", u"2703"}};
+    const float columns[] = {72, 180, 300, 360};
+    TestPage test;
+    std::string expected;
+    float bottom = 600;
+    for (const auto& row : rows) {
+        for (int column = 0; column < 4; ++column) {
+            const std::u16string cell = row[column];
+            float x = columns[column];
+            for (size_t start = 0; start <= cell.size();) {
+                const size_t end = std::min(cell.find(u' ', start), cell.size());
+                test.Phrase(cell.substr(start, end - start), x, bottom);
+                x += static_cast<float>(end - start + 1) * 5;
+                start = end + 1;
+            }
+            expected += column ? "," : "";
+            for (char16_t unit : cell)
+                expected += static_cast<char>(unit);
+        }
+        expected += "\n";
+        bottom -= 18;
+    }
+    EXPECT_EQ(CsvOfOnlyTable(test), expected);
+}
+
+// Three columns with a pull quote across the second and third, part-way down. Where the second
+// column's paragraph ends over the quote and a new one starts under it while the third's runs on
+// under it in lower case, the text runs down each column past the quote. Where the paragraphs
+// run from the second column's top into the third's and on under the quote, or nothing tells,
+// the rows over and under the quote are read in turn. A word's first letter names its piece:
+// the first column (a), the second over and under the quote (b, c), the quote (q), the third
+// over and under it (d, e).
+TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
+{
+    struct Case {
+        const char* name;
+        bool bEnds, dStarts, dEnds, cStarts, eStarts;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"the third column runs on under the quote", true, true, false, true, false, "abqcde"},
+        {"the text runs across the rows", false, false, false, false, true, "abdqce"},
+        {"every paragraph whole", true, true, true, true, true, "abdqce"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        // A paragraph of `lines` justified lines from `top` in a column 150 wide, its last line
+        // ragged and ending in a stop when it ends the paragraph.
+        const char16_t* const stems[] = {u"arbour", u"eadows", u"antern", u"opper", u"illage", u"anal", u"edger",
+                                         u"urveyors", u"rchard", u"arcel", u"imbers", u"uay", u"ilt", u"ountains"};
+        int next = 0;
+        const auto paragraph = [&](char piece, float left, float top, int lines, bool starts, bool ends) {
+            for (int line = 0; line < lines; ++line) {
+                std::vector<std::u16string> words;
+                float used = -2.5f;
+                for (;;) {
+                    std::u16string word = std::u16string(1, char16_t(piece)) + stems[next % 14];
+                    if (used + 2.5f + 5 * static_cast<float>(word.size()) > 150)
+                        break;
+                    used += 2.5f + 5 * static_cast<float>(word.size());
+                    words.push_back(word);
+                    next += 3;
+                }
+                const bool last = ends && line + 1 == lines;
+                if (last)
+                    words.resize(2);
+                if (starts && line == 0)
+                    words.front()[0] = char16_t(piece - 'a' + 'A');
+                if (last)
+                    words.back() += u'.';
+                const float gap = last ? 2.5f : 2.5f + (150 - used) / static_cast<float>(words.size() - 1);
+                float x = left;
+                for (const std::u16string& word : words) {
+                    test.Phrase(word, x, top - 12 * static_cast<float>(line));
+                    x += 5 * static_cast<float>(word.size()) + gap;
+                }
+            }
+        };
+        paragraph('a', 60, 700, 26, true, true);
+        paragraph('b', 230, 700, 12, true, c.bEnds);
+        paragraph('c', 230, 480, 7, c.cStarts, true);
+        paragraph('d', 400, 700, 12, c.dStarts, c.dEnds);
+        paragraph('e', 400, 480, 7, c.eStarts, true);
+        for (int line = 0; line < 2; ++line)
+            for (int word = 0; word < 5; ++word)
+                test.Phrase(u"quote", 250 + 58 * static_cast<float>(word), 530 - 18 * static_cast<float>(line), 14);
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+        std::string tree;
+        zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
+        Result result;
+        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+        std::string pieces;
+        for (const std::string& word : GroupWords(result.groups)) {
+            const char piece = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+            if (pieces.empty() || pieces.back() != piece)
+                pieces += piece;
+        }
+        EXPECT_EQ(pieces, c.read) << tree;
+    }
+}
+
 TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
 {
     struct Case {
