@@ -50,8 +50,11 @@ bool StickTogether(char16_t pl, char16_t c1, char16_t mark)
 
 bool Joins(const CEDOCPhrase& p, const CEDOCPhrase& c, char16_t ps, char16_t pl, char16_t c1, char16_t c2)
 {
+    // Touching, or overlapping by a kern: a phrase drawn back over the end of the one before
+    // (a heading wider than its column over its neighbour's last figures) starts a text of its own.
     const float avg = c.font ? c.font->avgCharWidth : 0.0f;
-    if (!(p.right + 0.15f * avg * c.size > c.left && c.left > p.left))
+    const float touch = 0.15f * avg * c.size;
+    if (!(p.right + touch > c.left && c.left > p.left && c.left > p.right - touch))
         return false;
     if ((c1 == kStop && c2 == kStop) || (pl == kStop && ps == kStop) || (c1 == kReplacement && c2 == kReplacement))
         return false;

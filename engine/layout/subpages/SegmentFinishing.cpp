@@ -1552,6 +1552,34 @@ void FoldRightAlignedColumns(BTable& table)
     }
 }
 
+// A currency sign drawn over the start of its amount (a sign set at the column's left over an
+// amount wider than the others) lies right of the amount's left edge: it reads before it.
+void SetSignsBeforeTheirAmounts(BTable& table)
+{
+    for (ListPosition r = table.rows.GetHeadPosition(); r;) {
+        const auto* row = static_cast<const BRow*>(table.rows.GetNextValue(r));
+        ListPosition c;
+        for (BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c)) {
+            CEDOCObList& objects = cell->objects;
+            ListPosition before = nullptr;
+            for (ListPosition p = objects.GetHeadPosition(); p;) {
+                const ListPosition at = p;
+                CEDOCObject* object = objects.GetNextValue(p);
+                const CEDOCPhrase* sign = AsPhrase(object);
+                const CEDOCPhrase* amount = before ? AsPhrase(objects.GetAtValue(before)) : nullptr;
+                if (sign && amount && IsCurrencyPhrase(sign) && IsNumericText(amount->text) &&
+                    sign->left < amount->right && sign->right > amount->left &&
+                    ProjectionsOverlap(*sign, *amount, true, 0.5f)) {
+                    objects.RemoveAt(at);
+                    before = objects.InsertBefore(before, object);
+                    continue;
+                }
+                before = at;
+            }
+        }
+    }
+}
+
 } // namespace
 
 
@@ -1587,6 +1615,8 @@ void BWSZones::MakeCsvGrid(BTable& table, bool mergeSymbolCells, bool joinWrappe
     table.AssignPendingObjects();
     PrepareCsvTable(table, joinWrappedCellLines, repairGrid);
     table.MoveObjectsToLeftPartners();
+    if (mergeSymbolCells)
+        SetSignsBeforeTheirAmounts(table);
 }
 
 void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines)

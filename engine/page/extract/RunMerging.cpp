@@ -75,7 +75,12 @@ bool CanMergeRuns(const CEDOCPhrase* a, const CEDOCPhrase* b)
         return false;
     const CEDOCRect ra = GetRunBox(*a, a->angle);
     const CEDOCRect rb = GetRunBox(*b, a->angle);
-    return rb.bottom == ra.bottom && ra.left < rb.left && rb.left - ra.right < kMergeGap * a->size * a->font->avgCharWidth;
+    const float gap = kMergeGap * a->size * a->font->avgCharWidth;
+    // A run drawn back over the end of the one before (a sign set over the start of a wider
+    // amount, a heading wider than its column over its neighbour's last figures) does not
+    // continue it: only a kern's worth of overlap does.
+    const float step = rb.left - ra.right;
+    return rb.bottom == ra.bottom && ra.left < rb.left && step < gap && step > -gap;
 }
 
 namespace {
