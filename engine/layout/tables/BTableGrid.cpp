@@ -278,7 +278,10 @@ bool BTableGrid::BuildFromRulings(CEDOCObList& paths, const CEDOCRect& region)
             continue;
         }
         CEDOCPath* path = candidate.path;
-        const float dx = std::fabs(path->x2 - path->x1), dy = std::fabs(path->y2 - path->y1);
+        // A filled shape has no end points of its own: its box tells whether it stands or lies.
+        const bool line = path->kind == CEDOCPath::kStraightLine;
+        const float dx = line ? std::fabs(path->x2 - path->x1) : path->right - path->left;
+        const float dy = line ? std::fabs(path->y2 - path->y1) : path->top - path->bottom;
         bool applies;
         if (dy > dx) {
             applies = path->right >= bounds.left - 1.0f && path->left <= bounds.right + 1.0f &&

@@ -284,6 +284,29 @@ TEST(PageAnalysisTest, CsvOfARuledGridKeepsRowsOfTheirOwn)
     EXPECT_EQ(CsvOfOnlyTable(test), ",2019,2020\nNorth,12,15\nSouth,18,21\nEast,9,7\nWest,4,5\n");
 }
 
+// A bar chart over a ruled grid, its bars filled shapes standing over the grid's columns: a filled
+// shape lies or stands as its box does, and bars clear of the grid rule none of its columns.
+TEST(PageAnalysisTest, CsvOfARuledGridUnderABarChart)
+{
+    TestPage test;
+    const float left = 100;
+    for (float y : {600.f, 580.f, 560.f, 540.f})
+        test.Path(test.factory.Rule(left, y, left + 300, y, 0.5f));
+    for (int column = 0; column <= 3; ++column)
+        test.Path(test.factory.Rule(left + 100 * column, 600, left + 100 * column, 540, 0.5f));
+    for (int bar = 0; bar < 9; ++bar) {
+        const float x = left + 15 + 32 * static_cast<float>(bar);
+        test.Path(test.factory.Box(CEDOCRect(x, 700 - 7 * static_cast<float>(bar % 4), x + 16, 640), true));
+    }
+    const char16_t* const rows[][3] = {{u"Condition", u"Median", u"Loss"}, {u"Fountain", u"251.9", u"788.1"},
+                                       {u"Powder", u"313.1", u"882.7"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            test.Phrase(rows[r][c], left + 95 + 100 * static_cast<float>(c) - 5 * static_cast<float>(std::u16string(rows[r][c]).size()),
+                        585 - 20 * static_cast<float>(r));
+    EXPECT_EQ(CsvOfOnlyTable(test), "Condition,Median,Loss\nFountain,251.9,788.1\nPowder,313.1,882.7\n");
+}
+
 // Words of `text` from `left` on one baseline, a phrase each, 5 points a character and one
 // character between words; `spread` widens the spaces (a justified line).
 void Words(TestPage& test, const std::string& text, float left, float bottom, float spread = 5)
