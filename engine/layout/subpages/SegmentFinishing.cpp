@@ -1389,7 +1389,8 @@ float OwnRight(const BCell& cell, float& height)
 }
 
 // Headings of neighbouring amount columns set close together (a wide heading flush right over
-// its amounts, beside the year over the column before) can read as one cell spanning columns.
+// its amounts, beside the year over the column before) can read as one cell spanning columns, or
+// as one cell of the first column beside an empty one.
 // In a table without column rules, where every word of such a cell stands over a column of its
 // own, flush with that column's unmerged text on the right or on the left, the words are the
 // headings of those columns; a word flush with the text of a cell spanning columns below goes to
@@ -1429,6 +1430,15 @@ bool SplitSpannedHeadings(BTable& table)
                 const BCell* c = cells[k];
                 if (c->mergedLeft || !c->mergedRight || c->mergedAbove || c->mergedBelow || !c->IsAmount())
                     continue;
+                // Two amounts side by side in one span (a total whose signs were drawn over
+                // them) are no amount spanning columns.
+                int amounts = 0;
+                for (ListPosition p = c->objects.GetHeadPosition(); p;) {
+                    const CEDOCPhrase* phrase = AsPhrase(c->objects.GetNextValue(p));
+                    amounts += phrase && !IsCurrencyPhrase(phrase) && IsNumericText(phrase->text);
+                }
+                if (amounts > 1)
+                    continue;
                 for (ListPosition p = c->objects.GetHeadPosition(); p;) {
                     const CEDOCConstruct* o = AsConstruct(c->objects.GetNextValue(p));
                     left[k] = std::min(left[k], o->left);
@@ -1444,7 +1454,7 @@ bool SplitSpannedHeadings(BTable& table)
             continue;
         spanText(row, spanLeft, spanRight);
         for (size_t i = 0; i < n; ++i) {
-            if (cells[i]->mergedLeft || !cells[i]->mergedRight || cells[i]->mergedAbove || cells[i]->mergedBelow)
+            if (cells[i]->mergedLeft || cells[i]->mergedAbove || cells[i]->mergedBelow)
                 continue;
             size_t j = i;
             while (j + 1 < n && cells[j]->mergedRight == cells[j + 1])
@@ -1462,8 +1472,13 @@ bool SplitSpannedHeadings(BTable& table)
                 const CEDOCConstruct* o = AsConstruct(object);
                 const float centre = (o->left + o->right) / 2, tolerance = 0.6f * (o->top - o->bottom);
                 size_t found = n;
+                // A word whose middle stands in no column (over the gap a wide heading fills) is
+                // over the column it is flush with.
+                bool inGap = true;
+                for (size_t k = 0; k < n && inGap; ++k)
+                    inGap = !(columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight());
                 for (size_t k = 0; k < n && found == n; ++k) {
-                    const bool over = columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight();
+                    const bool over = inGap || (columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight());
                     const bool flush = std::fabs(o->right - textRight[k]) <= tolerance ||
                                        std::fabs(o->left - textLeft[k]) <= tolerance;
                     const bool overSpan = spanLeft[k] <= centre && centre <= spanRight[k] &&
@@ -1581,6 +1596,7 @@ void SetSignsBeforeTheirAmounts(BTable& table)
 }
 
 } // namespace
+
 
 
 
