@@ -160,7 +160,7 @@ TEST(StatementCsv, DatesOfOneAndTwoDigitDaysStayOneCell)
 // column is drawn back over the end of the one before.
 TEST(StatementCsv, SignsAndHeadingsDrawnOverTheirNeighboursReadApart)
 {
-    const double size = 9, heading = 12, rights[] = {330, 390, 450};
+    const double size = 9, heading = 12, rights[] = {330, 385, 440};
     const auto width = [](const std::string& text, double at) { return kScale * at * HelveticaWidth(text); };
     const auto flushRight = [&](double right, double y, const std::string& text, double at) {
         return Show(right - width(text, at), y, text);
