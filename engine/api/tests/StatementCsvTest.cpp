@@ -153,3 +153,46 @@ TEST(StatementCsv, DatesOfOneAndTwoDigitDaysStayOneCell)
         EXPECT_EQ(CsvOf(contents + "ET"), expected);
     }
 }
+
+// A statement whose dollar signs are set at one x in each amount column, a little left of the
+// column's ordinary amounts: the totals, wider, start left of their signs, which are drawn over
+// their first figures, before the amount or after it. Over the header, a heading wider than its
+// column is drawn back over the end of the one before.
+TEST(StatementCsv, SignsAndHeadingsDrawnOverTheirNeighboursReadApart)
+{
+    const double size = 9, heading = 12, rights[] = {330, 385, 440};
+    const auto width = [](const std::string& text, double at) { return kScale * at * HelveticaWidth(text); };
+    const auto flushRight = [&](double right, double y, const std::string& text, double at) {
+        return Show(right - width(text, at), y, text);
+    };
+    const std::vector<std::vector<std::string>> rows = {
+        {"Village bridge", "47,390", "(421)", "47,811"},
+        {"Merchant cargo", "9,137", "3,044", "6,093"},
+        {"Channel inland", "(5,096)", "12,870", "(17,966)"},
+        {"Ledger folio", "80,006", "31,142", "48,864"},
+        {"Total", "131,437", "46,635", "(184,802)"},
+    };
+    for (const bool signFirst : {true, false}) {
+        SCOPED_TRACE(signFirst ? "sign drawn first" : "sign drawn after its amount");
+        std::string contents = "BT /F2 12 Tf " + flushRight(rights[0], 700, "2014", heading) +
+                               flushRight(rights[1], 700, "2013", heading) +
+                               flushRight(rights[2], 700, "Movement", heading) + "/F2 9 Tf ";
+        std::string expected = "***** Table 1 (Page 1) *****\n\n,2014,2013,Movement\n";
+        double y = 700;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            y -= 15;
+            contents += Show(100, y, rows[r][0]);
+            expected += rows[r][0];
+            for (size_t j = 0; j < 3; ++j) {
+                const bool sign = r == 0 || r + 1 == rows.size();
+                const std::string amount = flushRight(rights[j], y, rows[r][j + 1], size);
+                const std::string mark = Show(rights[j] - width("00,000", size) - 2, y, "$");
+                contents += !sign ? amount : signFirst ? mark + amount : amount + mark;
+                const std::string cell = std::string(sign ? "$" : "") + rows[r][j + 1];
+                expected += cell.find(',') == std::string::npos ? "," + cell : ",\"" + cell + "\"";
+            }
+            expected += "\n";
+        }
+        EXPECT_EQ(CsvOf(contents + "ET"), expected);
+    }
+}

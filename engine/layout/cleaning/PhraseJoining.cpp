@@ -50,8 +50,11 @@ bool StickTogether(char16_t pl, char16_t c1, char16_t mark)
 
 bool Joins(const CEDOCPhrase& p, const CEDOCPhrase& c, char16_t ps, char16_t pl, char16_t c1, char16_t c2)
 {
+    // Touching, or drawn back over the one before by no more than a kern (a quarter em: "y."):
+    // a phrase drawn further back (a heading wider than its column over its neighbour's last
+    // figures) starts a text of its own.
     const float avg = c.font ? c.font->avgCharWidth : 0.0f;
-    if (!(p.right + 0.15f * avg * c.size > c.left && c.left > p.left))
+    if (!(p.right + 0.15f * avg * c.size > c.left && c.left > p.left && c.left > p.right - 0.25f * c.size))
         return false;
     if ((c1 == kStop && c2 == kStop) || (pl == kStop && ps == kStop) || (c1 == kReplacement && c2 == kReplacement))
         return false;

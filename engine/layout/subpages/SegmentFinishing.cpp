@@ -1507,7 +1507,8 @@ float OwnRight(const BCell& cell, float& height)
 }
 
 // Headings of neighbouring amount columns set close together (a wide heading flush right over
-// its amounts, beside the year over the column before) can read as one cell spanning columns.
+// its amounts, beside the year over the column before) can read as one cell spanning columns, or
+// as one cell of the first column beside an empty one.
 // In a table without column rules, where every word of such a cell stands over a column of its
 // own, flush with that column's unmerged text on the right or on the left, the words are the
 // headings of those columns; a word flush with the text of a cell spanning columns below goes to
@@ -1547,6 +1548,15 @@ bool SplitSpannedHeadings(BTable& table)
                 const BCell* c = cells[k];
                 if (c->mergedLeft || !c->mergedRight || c->mergedAbove || c->mergedBelow || !c->IsAmount())
                     continue;
+                // Two amounts side by side in one span (a total whose signs were drawn over
+                // them) are no amount spanning columns.
+                int amounts = 0;
+                for (ListPosition p = c->objects.GetHeadPosition(); p;) {
+                    const CEDOCPhrase* phrase = AsPhrase(c->objects.GetNextValue(p));
+                    amounts += phrase && !IsCurrencyPhrase(phrase) && IsNumericText(phrase->text);
+                }
+                if (amounts > 1)
+                    continue;
                 for (ListPosition p = c->objects.GetHeadPosition(); p;) {
                     const CEDOCConstruct* o = AsConstruct(c->objects.GetNextValue(p));
                     left[k] = std::min(left[k], o->left);
@@ -1562,7 +1572,7 @@ bool SplitSpannedHeadings(BTable& table)
             continue;
         spanText(row, spanLeft, spanRight);
         for (size_t i = 0; i < n; ++i) {
-            if (cells[i]->mergedLeft || !cells[i]->mergedRight || cells[i]->mergedAbove || cells[i]->mergedBelow)
+            if (cells[i]->mergedLeft || cells[i]->mergedAbove || cells[i]->mergedBelow)
                 continue;
             size_t j = i;
             while (j + 1 < n && cells[j]->mergedRight == cells[j + 1])
@@ -1580,8 +1590,13 @@ bool SplitSpannedHeadings(BTable& table)
                 const CEDOCConstruct* o = AsConstruct(object);
                 const float centre = (o->left + o->right) / 2, tolerance = 0.6f * (o->top - o->bottom);
                 size_t found = n;
+                // A word whose middle stands in no column (over the gap a wide heading fills) is
+                // over the column it is flush with.
+                bool inGap = true;
+                for (size_t k = 0; k < n && inGap; ++k)
+                    inGap = !(columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight());
                 for (size_t k = 0; k < n && found == n; ++k) {
-                    const bool over = columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight();
+                    const bool over = inGap || (columns[k]->GetLeft() <= centre && centre <= columns[k]->GetRight());
                     const bool flush = std::fabs(o->right - textRight[k]) <= tolerance ||
                                        std::fabs(o->left - textLeft[k]) <= tolerance;
                     const bool overSpan = spanLeft[k] <= centre && centre <= spanRight[k] &&
@@ -1670,7 +1685,36 @@ void FoldRightAlignedColumns(BTable& table)
     }
 }
 
+// A currency sign drawn over the start of its amount (a sign set at the column's left over an
+// amount wider than the others) lies right of the amount's left edge: it reads before it.
+void SetSignsBeforeTheirAmounts(BTable& table)
+{
+    for (ListPosition r = table.rows.GetHeadPosition(); r;) {
+        const auto* row = static_cast<const BRow*>(table.rows.GetNextValue(r));
+        ListPosition c;
+        for (BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c)) {
+            CEDOCObList& objects = cell->objects;
+            ListPosition before = nullptr;
+            for (ListPosition p = objects.GetHeadPosition(); p;) {
+                const ListPosition at = p;
+                CEDOCObject* object = objects.GetNextValue(p);
+                const CEDOCPhrase* sign = AsPhrase(object);
+                const CEDOCPhrase* amount = before ? AsPhrase(objects.GetAtValue(before)) : nullptr;
+                if (sign && amount && IsCurrencyPhrase(sign) && IsNumericText(amount->text) &&
+                    sign->left < amount->right && sign->right > amount->left &&
+                    ProjectionsOverlap(*sign, *amount, true, 0.5f)) {
+                    objects.RemoveAt(at);
+                    before = objects.InsertBefore(before, object);
+                    continue;
+                }
+                before = at;
+            }
+        }
+    }
+}
+
 } // namespace
+
 
 
 
@@ -1707,6 +1751,8 @@ void BWSZones::MakeCsvGrid(BTable& table, bool mergeSymbolCells, bool joinWrappe
     table.AssignPendingObjects();
     PrepareCsvTable(table, joinWrappedCellLines, repairGrid);
     table.MoveObjectsToLeftPartners();
+    if (mergeSymbolCells)
+        SetSignsBeforeTheirAmounts(table);
 }
 
 void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines)

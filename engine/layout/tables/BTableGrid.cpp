@@ -278,15 +278,18 @@ bool BTableGrid::BuildFromRulings(CEDOCObList& paths, const CEDOCRect& region)
             continue;
         }
         CEDOCPath* path = candidate.path;
-        const float dx = std::fabs(path->x2 - path->x1), dy = std::fabs(path->y2 - path->y1);
+        // A filled shape has no end points of its own: its box tells whether it stands or lies.
+        const bool line = path->kind == CEDOCPath::kStraightLine;
+        const float dx = line ? std::fabs(path->x2 - path->x1) : path->right - path->left;
+        const float dy = line ? std::fabs(path->y2 - path->y1) : path->top - path->bottom;
         bool applies;
         if (dy > dx) {
             applies = path->right >= bounds.left - 1.0f && path->left <= bounds.right + 1.0f &&
                       path->top > reach.tailBottom && path->bottom < reach.headTop;
         } else if (dy == dx) {
-            // A filled shape has no end points. It reaches the table as a flat rule does, no
-            // higher than its top, beside it: a chart's bars over the table would cut it into
-            // the bars' columns.
+            // A filled shape as high as wide reaches the table as a flat rule does, no higher
+            // than its top, beside it: a chart's bars over the table would cut it into the
+            // bars' columns.
             applies = path->kind == CEDOCPath::kStraightLine ||
                       (path->top >= bounds.bottom - tolerance && path->bottom <= bounds.top + 1.0f &&
                        path->right >= bounds.left - 1.0f && path->left <= bounds.right + 1.0f);

@@ -284,6 +284,29 @@ TEST(PageAnalysisTest, CsvOfARuledGridKeepsRowsOfTheirOwn)
     EXPECT_EQ(CsvOfOnlyTable(test), ",2019,2020\nNorth,12,15\nSouth,18,21\nEast,9,7\nWest,4,5\n");
 }
 
+// A bar chart over a ruled grid, its bars filled shapes standing over the grid's columns: a filled
+// shape lies or stands as its box does, and bars clear of the grid rule none of its columns.
+TEST(PageAnalysisTest, CsvOfARuledGridUnderABarChart)
+{
+    TestPage test;
+    const float left = 100;
+    for (float y : {600.f, 580.f, 560.f, 540.f})
+        test.Path(test.factory.Rule(left, y, left + 300, y, 0.5f));
+    for (int column = 0; column <= 3; ++column)
+        test.Path(test.factory.Rule(left + 100 * column, 600, left + 100 * column, 540, 0.5f));
+    for (int bar = 0; bar < 9; ++bar) {
+        const float x = left + 15 + 32 * static_cast<float>(bar);
+        test.Path(test.factory.Box(CEDOCRect(x, 700 - 7 * static_cast<float>(bar % 4), x + 16, 640), true));
+    }
+    const char16_t* const rows[][3] = {{u"Condition", u"Median", u"Loss"}, {u"Fountain", u"251.9", u"788.1"},
+                                       {u"Powder", u"313.1", u"882.7"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            test.Phrase(rows[r][c], left + 95 + 100 * static_cast<float>(c) - 5 * static_cast<float>(std::u16string(rows[r][c]).size()),
+                        585 - 20 * static_cast<float>(r));
+    EXPECT_EQ(CsvOfOnlyTable(test), "Condition,Median,Loss\nFountain,251.9,788.1\nPowder,313.1,882.7\n");
+}
+
 // Words of `text` from `left` on one baseline, a phrase each, 5 points a character and one
 // character between words; `spread` widens the spaces (a justified line).
 void Words(TestPage& test, const std::string& text, float left, float bottom, float spread = 5)
@@ -626,7 +649,27 @@ TEST(PageAnalysisTest, CsvOfStatementsFromTheirWordBoxes)
          },
          {287.6f, 347.0f, 406.3f}, 50.9f, 394.0f,
          // (the totals' signs are drawn over their wide amounts' opening parentheses)
-         ",2028,2027,Difference\nIncome,,,\nFolio printer,\"$56,766\",\"$87,597\",\"$(30,831)\"\nWeather ledger,\"95,369\",\"19,059\",\"76,310\"\nSummary journal,\"95,098\",\"49,615\",\"45,483\"\nLedger granary,(417),\"56,814\",\"(57,231)\"\nTimber bridge,\"17,417\",\"53,826\",\"(36,409)\"\nMorning timber,\"61,202\",\"56,075\",\"5,127\"\nCosts,,,\nRecord folio,\"(8,532)\",\"(94,723)\",\"86,191\"\nMarket vessel,\"(81,958)\",\"(95,410)\",\"13,452\"\nJournal record,\"(97,337)\",\"(56,413)\",\"(40,924)\"\nInland clerk,\"(77,960)\",\"(24,449)\",\"(53,511)\"\nLedger valley,\"(84,440)\",\"(56,568)\",\"(27,872)\"\nColumn meadow,\"(48,437)\",\"(23,844)\",\"(24,593)\"\nInland archive,\"(77,007)\",\"(72,850)\",\"(4,157)\"\nSurvey market,\"(58,692)\",\"(97,842)\",\"39,150\"\nNet result,\"(208,928)$\",\"(199,113)$\",\"$(9,815)\"\n"},
+         ",2028,2027,Difference\nIncome,,,\nFolio printer,\"$56,766\",\"$87,597\",\"$(30,831)\"\nWeather ledger,\"95,369\",\"19,059\",\"76,310\"\nSummary journal,\"95,098\",\"49,615\",\"45,483\"\nLedger granary,(417),\"56,814\",\"(57,231)\"\nTimber bridge,\"17,417\",\"53,826\",\"(36,409)\"\nMorning timber,\"61,202\",\"56,075\",\"5,127\"\nCosts,,,\nRecord folio,\"(8,532)\",\"(94,723)\",\"86,191\"\nMarket vessel,\"(81,958)\",\"(95,410)\",\"13,452\"\nJournal record,\"(97,337)\",\"(56,413)\",\"(40,924)\"\nInland clerk,\"(77,960)\",\"(24,449)\",\"(53,511)\"\nLedger valley,\"(84,440)\",\"(56,568)\",\"(27,872)\"\nColumn meadow,\"(48,437)\",\"(23,844)\",\"(24,593)\"\nInland archive,\"(77,007)\",\"(72,850)\",\"(4,157)\"\nSurvey market,\"(58,692)\",\"(97,842)\",\"39,150\"\nNet result,\"$(208,928)\",\"$(199,113)\",\"$(9,815)\"\n"},
+        {"a heading drawn back over the year before it, over totals whose signs are drawn over them",
+         12.0f,
+         {
+             {567.0f, {{u"2013", 316.7f, 350.1f}, {u"2012", 377.1f, 410.6f}, {u"Movement", 399.9f, 471.0f}}},
+             {545.0f, {{u"Receipts", 157.6f, 215.8f}}},
+             {523.1f, {{u"Record", 168.9f, 211.2f}, {u"printer", 215.0f, 255.5f}, {u"$", 302.9f, 310.5f}, {u"28,011", 308.1f, 350.1f}, {u"$", 363.3f, 370.9f}, {u"88,804", 368.6f, 410.5f}, {u"$", 423.7f, 431.4f}, {u"(60,793)", 424.3f, 475.6f}}},
+             {501.1f, {{u"Ledger", 168.9f, 210.6f}, {u"meadow", 214.4f, 265.6f}, {u"51,275", 308.1f, 350.1f}, {u"14,732", 368.6f, 410.5f}, {u"36,543", 429.0f, 471.0f}}},
+             {479.2f, {{u"Inland", 168.9f, 206.0f}, {u"cargo", 209.8f, 243.7f}, {u"12,546", 308.1f, 350.1f}, {u"49,739", 368.6f, 410.5f}, {u"(37,193)", 424.3f, 475.6f}}},
+             {457.2f, {{u"Survey", 168.9f, 210.7f}, {u"quay", 214.5f, 244.2f}, {u"(107)", 322.5f, 354.8f}, {u"49,722", 368.6f, 410.5f}, {u"(49,829)", 424.3f, 475.6f}}},
+             {435.2f, {{u"Margin", 168.9f, 210.2f}, {u"quay", 214.0f, 243.7f}, {u"97,301", 308.1f, 350.1f}, {u"3,159", 376.2f, 410.5f}, {u"94,142", 429.0f, 471.0f}}},
+             {413.3f, {{u"Summary", 168.9f, 226.9f}, {u"margin", 230.8f, 273.3f}, {u"32,785", 308.1f, 350.1f}, {u"5,682", 376.2f, 410.5f}, {u"27,103", 429.0f, 471.0f}}},
+             {391.3f, {{u"Costs", 157.6f, 194.7f}}},
+             {369.4f, {{u"Parcel", 168.9f, 205.8f}, {u"northern", 209.6f, 261.7f}, {u"(57,675)", 303.4f, 354.8f}, {u"(31,674)", 363.9f, 415.2f}, {u"(26,001)", 424.3f, 475.6f}}},
+             {347.4f, {{u"Northern", 168.9f, 222.4f}, {u"printer", 226.2f, 266.8f}, {u"(19,508)", 303.4f, 354.8f}, {u"(78,468)", 363.9f, 415.2f}, {u"58,960", 429.0f, 471.0f}}},
+             {325.4f, {{u"Cargo", 168.9f, 204.6f}, {u"timber", 208.4f, 248.0f}, {u"(78,959)", 303.4f, 354.8f}, {u"(25,553)", 363.9f, 415.2f}, {u"(53,406)", 424.3f, 475.6f}}},
+             {303.5f, {{u"Bridge", 168.9f, 208.1f}, {u"weather", 211.9f, 261.1f}, {u"(81,760)", 303.4f, 354.8f}, {u"(75,711)", 363.9f, 415.2f}, {u"(6,049)", 431.9f, 475.6f}}},
+             {277.2f, {{u"Total", 157.6f, 192.0f}, {u"(42,332)", 297.5f, 354.8f}, {u"$", 302.9f, 311.2f}, {u"$", 363.3f, 371.7f}, {u"5,690", 372.6f, 410.6f}, {u"(48,022)", 418.4f, 475.7f}, {u"$", 423.7f, 432.1f}}},
+         },
+         {302.9f, 363.3f, 423.7f}, 51.9f, 293.7f,
+         ",2013,2012,Movement\nReceipts,,,\nRecord printer,\"$28,011\",\"$88,804\",\"$(60,793)\"\nLedger meadow,\"51,275\",\"14,732\",\"36,543\"\nInland cargo,\"12,546\",\"49,739\",\"(37,193)\"\nSurvey quay,(107),\"49,722\",\"(49,829)\"\nMargin quay,\"97,301\",\"3,159\",\"94,142\"\nSummary margin,\"32,785\",\"5,682\",\"27,103\"\nCosts,,,\nParcel northern,\"(57,675)\",\"(31,674)\",\"(26,001)\"\nNorthern printer,\"(19,508)\",\"(78,468)\",\"58,960\"\nCargo timber,\"(78,959)\",\"(25,553)\",\"(53,406)\"\nBridge weather,\"(81,760)\",\"(75,711)\",\"(6,049)\"\nTotal,\"$(42,332)\",\"$5,690\",\"$(48,022)\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -648,6 +691,36 @@ TEST(PageAnalysisTest, CsvOfStatementsFromTheirWordBoxes)
         }
         EXPECT_EQ(CsvOfOnlyTable(test), c.csv);
     }
+}
+
+// Headings set flush with their columns' text, a little more than a word space apart: the second,
+// flush right with the amounts of the column after, stands over that column's empty cell and
+// over the gap before it, and is that column's heading.
+TEST(PageAnalysisTest, CsvOfHeadingsAWordSpaceApartOverTheirColumns)
+{
+    struct Word {
+        const char16_t* text;
+        float left, right;
+    };
+    const std::vector<std::pair<float, std::vector<Word>>> lines = {
+        {701.5f, {{u"Vessel", 54.1f, 98.1f}, {u"Lantern", 172.0f, 224.6f}, {u"Copper", 231.1f, 279.4f}, {u"Steady", 296.5f, 343.6f}}},
+        {679.6f, {{u"Cargo", 54.1f, 89.8f}, {u"ledger", 93.6f, 131.9f}, {u"Bridge", 172.0f, 211.1f}, {u"266", 256.5f, 279.4f}, {u"266.23", 301.6f, 343.6f}}},
+        {657.6f, {{u"Winter", 54.1f, 94.0f}, {u"steady", 97.8f, 138.2f}, {u"Inland", 172.0f, 209.1f}, {u"325", 256.5f, 279.4f}, {u"348.86", 301.6f, 343.6f}}},
+        {635.6f, {{u"Cargo", 54.1f, 89.8f}, {u"quay", 93.6f, 123.3f}, {u"Valley", 172.0f, 208.7f}, {u"895", 256.5f, 279.4f}, {u"279.29", 301.6f, 343.6f}}},
+        {613.7f, {{u"Timber", 54.1f, 96.4f}, {u"market", 100.2f, 143.3f}, {u"Folio", 172.0f, 200.3f}, {u"982", 256.5f, 279.4f}, {u"73.15", 309.2f, 343.6f}}},
+        {591.7f, {{u"Winter", 54.1f, 94.0f}, {u"winter", 97.8f, 135.6f}, {u"Signal", 172.0f, 208.9f}, {u"289", 256.5f, 279.4f}, {u"158.26", 301.6f, 343.6f}}},
+        {569.8f, {{u"Steady", 54.1f, 95.9f}, {u"winter", 99.7f, 137.5f}, {u"Cargo", 172.0f, 207.6f}, {u"18", 264.1f, 279.4f}, {u"400.68", 301.6f, 343.6f}}},
+    };
+    TestPage test;
+    for (const auto& [bottom, words] : lines)
+        for (const Word& word : words) {
+            CEDOCPhrase* phrase = test.factory.PhraseIn(word.text, CEDOCRect(word.left, bottom + 12, word.right, bottom), 12);
+            test.factory.Release(phrase);
+            test.page->phrases.AddTail(phrase);
+        }
+    EXPECT_EQ(CsvOfOnlyTable(test), "Vessel,Lantern,Copper,Steady\nCargo ledger,Bridge,266,266.23\nWinter steady,Inland,325,348.86\n"
+                                    "Cargo quay,Valley,895,279.29\nTimber market,Folio,982,73.15\nWinter winter,Signal,289,158.26\n"
+                                    "Steady winter,Cargo,18,400.68\n");
 }
 
 TEST(PageAnalysisTest, RuledTableBecomesOneTableSegment)

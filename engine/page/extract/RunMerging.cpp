@@ -11,6 +11,8 @@
 namespace {
 
 constexpr float kMergeGap = 0.25f;
+// The most a kern draws a glyph back over the one before, in ems.
+constexpr float kKernOverlap = 0.25f;
 
 int RoundedAngle(const CEDOCPhrase& phrase)
 {
@@ -75,7 +77,12 @@ bool CanMergeRuns(const CEDOCPhrase* a, const CEDOCPhrase* b)
         return false;
     const CEDOCRect ra = GetRunBox(*a, a->angle);
     const CEDOCRect rb = GetRunBox(*b, a->angle);
-    return rb.bottom == ra.bottom && ra.left < rb.left && rb.left - ra.right < kMergeGap * a->size * a->font->avgCharWidth;
+    const float gap = kMergeGap * a->size * a->font->avgCharWidth;
+    // A run drawn back over the end of the one before by more than a kern (a sign set over the
+    // start of a wider amount, a heading wider than its column over its neighbour's last
+    // figures) does not continue it.
+    const float step = rb.left - ra.right;
+    return rb.bottom == ra.bottom && ra.left < rb.left && step < gap && step > -kKernOverlap * a->size;
 }
 
 namespace {

@@ -142,6 +142,8 @@ TEST(JoinTouchingPhrases, TouchingRunsBecomeWords)
         {"another size", {{u"ab", 0}, {u"cd", 0, CEDOCPhrase::TYPE_TEXT, 0, 10.5f}}, "ab|cd", ""},
         {"currency inside a run", {{u"US$100", 0}}, "US|$|100", ""},
         {"hyphen run", {{u"ab", 0}, {u"--", 0}}, "ab|--", ""},
+        {"a stop kerned back under its word", {{u"weary", 0}, {u".", -1.2f}}, "weary.", "."},
+        {"a heading drawn back over the one before", {{u"2013", 0}, {u"Movement", -4}}, "2013|Movement", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
