@@ -625,6 +625,21 @@ void CarryBottomRule(BCell& upper, const BCell& lower)
     }
 }
 
+// Joins `row` into `upper`, cell by cell (`up` and `down` their cells), and drops it; with
+// `link` each cell of `row` becomes the lower part of the one above it.
+void JoinRowInto(BTable& table, BRow* upper, BRow* row, const std::vector<BCell*>& up,
+                 const std::vector<BCell*>& down, bool link)
+{
+    for (size_t i = 0; i < down.size(); ++i) {
+        CarryBottomRule(*up[i], *down[i]);
+        if (link)
+            LinkVertical(up[i], down[i]);
+    }
+    const float bottom = row->GetBottom();
+    BTableGrid(&table).DeleteRows({row});
+    upper->SetBottom(bottom);
+}
+
 // The same for the rule right of a cell joined to the one left of it.
 void CarryRightRule(BCell& left, const BCell& right)
 {
@@ -799,13 +814,7 @@ void JoinUnruledRows(BTable& table)
             upper = row;
             continue;
         }
-        for (size_t i = 0; i < down.size(); ++i) {
-            CarryBottomRule(*up[i], *down[i]);
-            LinkVertical(up[i], down[i]);
-        }
-        const float bottom = row->GetBottom();
-        BTableGrid(&table).DeleteRows({row});
-        upper->SetBottom(bottom);
+        JoinRowInto(table, upper, row, up, down, true);
     }
 }
 
@@ -879,13 +888,7 @@ void JoinLinesBetweenRowRules(BTable& table)
             upper = row;
             continue;
         }
-        for (size_t i = 0; i < down.size(); ++i) {
-            CarryBottomRule(*up[i], *down[i]);
-            LinkVertical(up[i], down[i]);
-        }
-        const float bottom = row->GetBottom();
-        BTableGrid(&table).DeleteRows({row});
-        upper->SetBottom(bottom);
+        JoinRowInto(table, upper, row, up, down, true);
     }
 }
 
@@ -917,11 +920,7 @@ void JoinMergedRowParts(BTable& table)
             upper = row;
             continue;
         }
-        for (size_t i = 0; i < down.size(); ++i)
-            CarryBottomRule(*up[i], *down[i]);
-        const float bottom = row->GetBottom();
-        BTableGrid(&table).DeleteRows({row});
-        upper->SetBottom(bottom);
+        JoinRowInto(table, upper, row, up, down, false);
     }
 }
 
