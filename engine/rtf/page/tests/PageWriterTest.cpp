@@ -49,6 +49,23 @@ private:
     std::unique_ptr<CEDOCDocument> document_;
 };
 
+// The RTF WritePage writes for a prepared page, with fonts, colours and lists of its own.
+std::string WrittenPage(LoadedPage& loaded, PageZones& zones, PageContext& context)
+{
+    CEDOCObList fonts, colours, lists;
+    RtfPageInput input;
+    input.page = &loaded.Page();
+    input.settings = &loaded.settings;
+    input.fonts = &fonts;
+    input.colours = &colours;
+    input.lists = &lists;
+    input.zones = &zones;
+    input.context = &context;
+    std::string rtf;
+    WritePage(rtf, input);
+    return rtf;
+}
+
 // Twips of every exact line height of the RTF: what the page's flow takes from top to bottom
 // when every paragraph is one line.
 int ExactHeights(const std::string& rtf)
@@ -95,17 +112,7 @@ TEST(WritePage, ASegmentBeginningAboveThePreviousEndTakesItsHeightFromTheSpaceBe
     ASSERT_GE(segments.size(), 3u);
     ASSERT_GT(segments[1]->top, segments[0]->bottom);
 
-    CEDOCObList fonts, colours, lists;
-    RtfPageInput input;
-    input.page = &loaded.Page();
-    input.settings = &loaded.settings;
-    input.fonts = &fonts;
-    input.colours = &colours;
-    input.lists = &lists;
-    input.zones = &zones;
-    input.context = &context;
-    std::string rtf;
-    WritePage(rtf, input);
+    const std::string rtf = WrittenPage(loaded, zones, context);
     ASSERT_NE(rtf.find("17"), std::string::npos);
     // Every line of the page stands between the top margin and the bottom one.
     const int body = static_cast<int>((792 - context.topMargin - (792 - context.bottomBound)) * 20);
@@ -137,17 +144,7 @@ TEST(WritePage, ATableOpeningAPageAfterABreakFollowsAHairline)
         ASSERT_FALSE(segments.empty());
         ASSERT_EQ(segments.front()->GetKind(), kSegmentTable);
 
-        CEDOCObList fonts, colours, lists;
-        RtfPageInput input;
-        input.page = &loaded.Page();
-        input.settings = &loaded.settings;
-        input.fonts = &fonts;
-        input.colours = &colours;
-        input.lists = &lists;
-        input.zones = &zones;
-        input.context = &context;
-        std::string rtf;
-        WritePage(rtf, input);
+        const std::string rtf = WrittenPage(loaded, zones, context);
         const size_t table = rtf.find("\\trowd");
         ASSERT_NE(table, std::string::npos) << rtf;
         const bool hairline = rtf.rfind("\\sl-1\\slmult0\\fs1\\par", table) != std::string::npos;
@@ -165,17 +162,7 @@ TEST(WritePage, ASectionEndingInTurnedTextEndsWithAHairline)
     PageContext context;
     PageZones zones;
     ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
-    CEDOCObList fonts, colours, lists;
-    RtfPageInput input;
-    input.page = &loaded.Page();
-    input.settings = &loaded.settings;
-    input.fonts = &fonts;
-    input.colours = &colours;
-    input.lists = &lists;
-    input.zones = &zones;
-    input.context = &context;
-    std::string rtf;
-    WritePage(rtf, input);
+    const std::string rtf = WrittenPage(loaded, zones, context);
     const size_t row = rtf.rfind("\\row");
     ASSERT_NE(row, std::string::npos) << rtf;
     ASSERT_NE(rtf.find("cltxbtlr"), std::string::npos) << rtf;
@@ -227,17 +214,7 @@ TEST(WritePage, ATableSetInFromTheTableItTouchesStandsApart)
                 column->objects.RemoveAll();
         upperZones.groups.front()->groups.front()->objects.AddTail(lower);
 
-        CEDOCObList fonts, colours, lists;
-        RtfPageInput input;
-        input.page = &upperPage.Page();
-        input.settings = &upperPage.settings;
-        input.fonts = &fonts;
-        input.colours = &colours;
-        input.lists = &lists;
-        input.zones = &upperZones;
-        input.context = &upperContext;
-        std::string rtf;
-        WritePage(rtf, input);
+        const std::string rtf = WrittenPage(upperPage, upperZones, upperContext);
         const size_t lastRow = rtf.find("\\row", rtf.find("Tonnes"));
         const size_t next = rtf.find("\\trowd", lastRow);
         ASSERT_NE(next, std::string::npos) << rtf;
@@ -280,17 +257,7 @@ TEST(WritePage, AColumnOfDrawingsAfterATableStillEndsTheSectionOnAHairline)
     column->objects.AddTail(drawings);
     group.groups.push_back(column);
 
-    CEDOCObList fonts, colours, lists;
-    RtfPageInput input;
-    input.page = &loaded.Page();
-    input.settings = &loaded.settings;
-    input.fonts = &fonts;
-    input.colours = &colours;
-    input.lists = &lists;
-    input.zones = &zones;
-    input.context = &context;
-    std::string rtf;
-    WritePage(rtf, input);
+    const std::string rtf = WrittenPage(loaded, zones, context);
     const size_t lastColumn = rtf.rfind("\\column");
     ASSERT_NE(lastColumn, std::string::npos) << rtf;
     ASSERT_NE(rtf.rfind("\\row", lastColumn), std::string::npos) << rtf;
