@@ -74,6 +74,47 @@ bool Remove(CEDOCObList& list, const CEDOCObject* element)
     return false;
 }
 
+// Drops the pieces of shadings and drawn borders from `bars`: boxes of one breadth laid along
+// one line, each overlapping another along its length (a gradient border drawn as a run of
+// overlapping strokes). A chart's bars never overlap so: side by side they stand apart,
+// stacked they share an edge, and a bar drawn twice (filled, then outlined) is the same box.
+void DropShadingStrips(std::vector<const CEDOCPath*>& bars)
+{
+    const auto near = [](float a, float b) { return std::fabs(a - b) < 0.5f; };
+    std::vector<bool> strip(bars.size(), false);
+    for (const bool upright : {true, false}) {
+        // Across: the breadth's edges; along: the length's.
+        const auto lowAcross = [upright](const CEDOCPath* b) { return upright ? b->left : b->bottom; };
+        const auto highAcross = [upright](const CEDOCPath* b) { return upright ? b->right : b->top; };
+        const auto lowAlong = [upright](const CEDOCPath* b) { return upright ? b->bottom : b->left; };
+        const auto highAlong = [upright](const CEDOCPath* b) { return upright ? b->top : b->right; };
+        std::vector<size_t> order;
+        for (size_t i = 0; i < bars.size(); ++i)
+            if ((bars[i]->Height() >= bars[i]->Width()) == upright)
+                order.push_back(i);
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return lowAcross(bars[a]) < lowAcross(bars[b]); });
+        for (size_t i = 0; i < order.size(); ++i) {
+            const CEDOCPath* a = bars[order[i]];
+            for (size_t j = i + 1; j < order.size() && lowAcross(bars[order[j]]) - lowAcross(a) < 0.5f; ++j) {
+                const CEDOCPath* b = bars[order[j]];
+                if (!near(highAcross(a), highAcross(b)) ||
+                    (near(lowAlong(a), lowAlong(b)) && near(highAlong(a), highAlong(b))))
+                    continue;
+                const float shared = std::min(highAlong(a), highAlong(b)) - std::max(lowAlong(a), lowAlong(b));
+                const float shorter = std::min(highAlong(a) - lowAlong(a), highAlong(b) - lowAlong(b));
+                if (shared > 0.25f * shorter)
+                    strip[order[i]] = strip[order[j]] = true;
+            }
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < bars.size(); ++i)
+        if (!strip[i])
+            bars[kept++] = bars[i];
+    bars.resize(kept);
+}
+
 } // namespace
 
 BChartDetect::BChartDetect(PageAnalysisRecord& record, bool analyse)
@@ -212,6 +253,7 @@ void BChartDetect::FindBarCharts(CEDOCObList& textSegments, CEDOCObList& structS
     std::erase_if(bars, [&](const CEDOCPath* bar) {
         return wordsIn(bar) >= 3 || std::find(cells.begin(), cells.end(), bar) != cells.end();
     });
+    DropShadingStrips(bars);
     if (tooFew())
         return;
 
