@@ -317,7 +317,8 @@ TEST(ExportedCharacters, TextInBoxesWithShadedSides)
         const float left = lefts[box], right = left + 180, length = 20.0f + 4.0f * static_cast<float>(box);
         for (const float x : {left + 2, right - 2})
             for (int step = 0; 100 + 2.0f * static_cast<float>(step) + length <= 700; ++step) {
-                const float y = 100 + 2.0f * static_cast<float>(step), grey = 0.5f + 0.0125f * static_cast<float>(step % 40);
+                const float y = 100 + 2.0f * static_cast<float>(step);
+                const float grey = 0.5f + 0.0125f * static_cast<float>(step % 40);
                 std::snprintf(buffer, sizeof buffer, "%.4f %.4f 1 RG 4 w %.1f %.1f m %.1f %.1f l S\n", grey, grey, x, y,
                               x, y + length);
                 contents += buffer;

@@ -396,6 +396,19 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              p.Segment({{u"12", 100, 410}, {u"7", 120, 410}});
          },
          {}, 1},
+        {"the borders of boxes drawn dash by dash are no bars",
+         [](ChartPage& p) {
+             // Dashes of one length a box, set end to end or a gap apart.
+             const float lengths[] = {20, 24, 28, 32}, gaps[] = {0, 4, 0, 6};
+             for (int box = 0; box < 4; ++box)
+                 for (const float x : {60 + 140.0f * static_cast<float>(box), 180 + 140.0f * static_cast<float>(box)})
+                     for (int dash = 0; dash < 5; ++dash) {
+                         const float bottom = 400 + (lengths[box] + gaps[box]) * static_cast<float>(dash);
+                         p.Rule(x, bottom, x, bottom + lengths[box], 4);
+                     }
+             p.Segment({{u"12", 100, 410}, {u"7", 120, 410}});
+         },
+         {}, 1},
         {"stacked bars share their edges",
          [](ChartPage& p) {
              const float lower[] = {40, 60, 30, 50}, upper[] = {30, 20, 45, 25};
