@@ -302,4 +302,51 @@ TEST(ExportedCharacters, SymbolicTrueTypeCodesWithoutToUnicode)
         EXPECT_EQ(written->find("BAC"), std::string::npos) << *written;
 }
 
+// Boxes whose sides are shaded the way poster classes draw them: a run of thick strokes, each a
+// step above the last and overlapping it. The strokes are no bars of a chart, and the short
+// paragraphs in the boxes, whose lines begin at a stroke, are text of every export.
+TEST(ExportedCharacters, TextInBoxesWithShadedSides)
+{
+    const char* words[] = {"harbour", "meadow", "lantern", "copper", "village", "canal",
+                           "ledger",  "survey", "orchard", "parcel", "timber",  "quay"};
+    std::string contents;
+    std::vector<std::string> marks;
+    const float lefts[] = {20, 216, 412};
+    char buffer[160];
+    for (int box = 0; box < 3; ++box) {
+        const float left = lefts[box], right = left + 180, length = 20.0f + 4.0f * static_cast<float>(box);
+        for (const float x : {left + 2, right - 2})
+            for (int step = 0; 100 + 2.0f * static_cast<float>(step) + length <= 700; ++step) {
+                const float y = 100 + 2.0f * static_cast<float>(step);
+                const float grey = 0.5f + 0.0125f * static_cast<float>(step % 40);
+                std::snprintf(buffer, sizeof buffer, "%.4f %.4f 1 RG 4 w %.1f %.1f m %.1f %.1f l S\n", grey, grey, x, y,
+                              x, y + length);
+                contents += buffer;
+            }
+        // Paragraphs of two lines, each opening with a word of its own.
+        contents += "0 g BT /F1 10 Tf\n";
+        int line = 0;
+        for (float y = 680; y > 120; y -= 30) {
+            const std::string mark = "Box" + std::to_string(box) + "par" + std::to_string(line / 2);
+            marks.push_back(mark);
+            for (int half = 0; half < 2; ++half, ++line) {
+                std::string text = half == 0 ? mark : std::string(words[line % 12]);
+                for (int w = 1; w < 4; ++w)
+                    text += std::string(" ") + words[(line * 5 + w * 7) % 12];
+                std::snprintf(buffer, sizeof buffer, "1 0 0 1 %.0f %.0f Tm (%s) Tj\n", left + 12,
+                              y - 12.0f * static_cast<float>(half), text.c_str());
+                contents += buffer;
+            }
+        }
+        contents += "ET\n";
+    }
+    const Exports out = ExportAll(OneFontPdf(contents, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"),
+                                  "shaded-boxes");
+    for (const std::string& mark : marks) {
+        EXPECT_NE(out.text.find(mark), std::string::npos) << mark;
+        EXPECT_NE(out.html.find(mark), std::string::npos) << mark;
+        EXPECT_NE(out.rtf.find(mark), std::string::npos) << mark;
+    }
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +73,85 @@ bool Remove(CEDOCObList& list, const CEDOCObject* element)
         return true;
     }
     return false;
+}
+
+// Drops the pieces of shadings and drawn borders from `bars`: boxes of one breadth laid along
+// one line, each overlapping another along its length (a gradient border drawn as a run of
+// overlapping strokes), or three or more of one length set end to end (a border drawn dash by
+// dash). A chart's bars never overlap so: side by side they stand apart, stacked they share an
+// edge at the lengths their values give them, and a bar drawn twice is the same box.
+void DropShadingStrips(std::vector<const CEDOCPath*>& bars)
+{
+    const auto near = [](float a, float b) { return std::fabs(a - b) < 0.5f; };
+    std::vector<bool> strip(bars.size(), false);
+    for (const bool upright : {true, false}) {
+        // Across: the breadth's edges; along: the length's.
+        const auto lowAcross = [upright](const CEDOCPath* b) { return upright ? b->left : b->bottom; };
+        const auto highAcross = [upright](const CEDOCPath* b) { return upright ? b->right : b->top; };
+        const auto lowAlong = [upright](const CEDOCPath* b) { return upright ? b->bottom : b->left; };
+        const auto highAlong = [upright](const CEDOCPath* b) { return upright ? b->top : b->right; };
+        const auto length = [&](const CEDOCPath* b) { return highAlong(b) - lowAlong(b); };
+        // By line (both edges across, to the half point), then along it.
+        const auto bin = [](float v) { return std::floor(2.0 * v); };
+        std::vector<size_t> order;
+        for (size_t i = 0; i < bars.size(); ++i) {
+            const CEDOCPath* b = bars[i];
+            if ((b->Height() >= b->Width()) == upright && std::isfinite(lowAcross(b)) && std::isfinite(highAcross(b)) &&
+                std::isfinite(lowAlong(b)) && std::isfinite(highAlong(b)))
+                order.push_back(i);
+        }
+        const auto key = [&](size_t i) {
+            const CEDOCPath* b = bars[i];
+            return std::make_tuple(bin(lowAcross(b)), bin(highAcross(b)), lowAlong(b), highAlong(b));
+        };
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+        for (size_t first = 0; first < order.size();) {
+            const CEDOCPath* head = bars[order[first]];
+            size_t end = first + 1;
+            while (end < order.size() && bin(lowAcross(bars[order[end]])) == bin(lowAcross(head)) &&
+                   bin(highAcross(bars[order[end]])) == bin(highAcross(head)))
+                ++end;
+            // The line's pieces in their order along it, a box drawn twice once.
+            std::vector<size_t> line;
+            for (size_t k = first; k < end; ++k) {
+                const CEDOCPath* piece = bars[order[k]];
+                if (!line.empty()) {
+                    const CEDOCPath* before = bars[line.back()];
+                    if (near(lowAlong(before), lowAlong(piece)) && near(highAlong(before), highAlong(piece)))
+                        continue;
+                    const float shared = std::min(highAlong(before), highAlong(piece)) - lowAlong(piece);
+                    if (shared > 0.25f * std::min(length(before), length(piece)))
+                        strip[line.back()] = strip[order[k]] = true;
+                }
+                line.push_back(order[k]);
+            }
+            // Runs of pieces of one length, each starting where the one before ends or a gap
+            // no longer than a piece after it.
+            size_t start = 0;
+            for (size_t k = 1; k <= line.size(); ++k) {
+                bool goesOn = false;
+                if (k < line.size()) {
+                    const CEDOCPath* before = bars[line[k - 1]];
+                    const CEDOCPath* piece = bars[line[k]];
+                    const float gap = lowAlong(piece) - highAlong(before);
+                    goesOn = std::fabs(length(piece) - length(before)) < 0.5f + 0.02f * length(before) &&
+                             gap > -0.25f * length(before) && gap <= length(before);
+                }
+                if (goesOn)
+                    continue;
+                if (k - start >= 3)
+                    for (size_t m = start; m < k; ++m)
+                        strip[line[m]] = true;
+                start = k;
+            }
+            first = end;
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < bars.size(); ++i)
+        if (!strip[i])
+            bars[kept++] = bars[i];
+    bars.resize(kept);
 }
 
 } // namespace
@@ -212,6 +292,7 @@ void BChartDetect::FindBarCharts(CEDOCObList& textSegments, CEDOCObList& structS
     std::erase_if(bars, [&](const CEDOCPath* bar) {
         return wordsIn(bar) >= 3 || std::find(cells.begin(), cells.end(), bar) != cells.end();
     });
+    DropShadingStrips(bars);
     if (tooFew())
         return;
 

@@ -382,6 +382,44 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              p.Segment({{u"Cargo", 205, 562}, {u"handled", 232, 562}, {u"tonnes", 265, 562}});
          },
          {"6: 0 100 150 1990 1995 2000 2005 2010 50 Cargo handled tonnes"}, 0},
+        {"the shaded borders of boxes drawn as runs of overlapping strokes are no bars",
+         [](ChartPage& p) {
+             // Four boxes side by side, each side a gradient of thick strokes, each a step above
+             // the last; the strokes of each box are as long as its height allows.
+             const float lengths[] = {20, 24, 28, 32};
+             for (int box = 0; box < 4; ++box)
+                 for (const float x : {60 + 140.0f * static_cast<float>(box), 180 + 140.0f * static_cast<float>(box)})
+                     for (int step = 0; step < 12; ++step) {
+                         const float bottom = 400 + 2.0f * static_cast<float>(step);
+                         p.Rule(x, bottom, x, bottom + lengths[box], 4);
+                     }
+             p.Segment({{u"12", 100, 410}, {u"7", 120, 410}});
+         },
+         {}, 1},
+        {"the borders of boxes drawn dash by dash are no bars",
+         [](ChartPage& p) {
+             // Dashes of one length a box, set end to end or a gap apart.
+             const float lengths[] = {20, 24, 28, 32}, gaps[] = {0, 4, 0, 6};
+             for (int box = 0; box < 4; ++box)
+                 for (const float x : {60 + 140.0f * static_cast<float>(box), 180 + 140.0f * static_cast<float>(box)})
+                     for (int dash = 0; dash < 5; ++dash) {
+                         const float bottom = 400 + (lengths[box] + gaps[box]) * static_cast<float>(dash);
+                         p.Rule(x, bottom, x, bottom + lengths[box], 4);
+                     }
+             p.Segment({{u"12", 100, 410}, {u"7", 120, 410}});
+         },
+         {}, 1},
+        {"stacked bars share their edges",
+         [](ChartPage& p) {
+             const float lower[] = {40, 60, 30, 50}, upper[] = {30, 20, 45, 25};
+             for (int i = 0; i < 4; ++i) {
+                 const float left = 115 + 60.0f * static_cast<float>(i);
+                 p.Bar(left, 400, 10, lower[i]);
+                 p.Bar(left, 400 + lower[i], 10, upper[i]);
+             }
+             p.Segment({{u"Q1", 115, 388}, {u"Q2", 175, 388}, {u"Q3", 235, 388}, {u"Q4", 295, 388}});
+         },
+         {"6: Q1 Q2 Q3 Q4"}, 0},
         {"chart over running text is abandoned",
          [](ChartPage& p) {
              p.Rule(100, 400, 400, 400, 1);
