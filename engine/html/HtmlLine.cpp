@@ -590,6 +590,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
         fit.allowedLines = subLines;
         fit.rotated = request.rotated;
         fit.tableCell = request.tableCell;
+        fit.keepLineEnds = request.keepLineEnds;
         fit.slot = request.defaultSlot;
         FitTextBox(target, fit);
         box = fit.rect;

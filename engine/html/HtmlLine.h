@@ -40,6 +40,7 @@ struct LineRequest {
     int* paddingTop = nullptr;
     int* paddingBottom = nullptr;
     bool tableCell = false;
+    bool keepLineEnds = false; // a box of its own size: its lines end where they were set
     CPXText* defaultSlot = nullptr;
     // Fitting the text into its box; the model's marker (the list line's) is fitted with it.
     bool fit = false;

@@ -843,6 +843,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         request.rect = grown;
         request.indentOut = &box->firstLineIndent;
         request.positiveIndentOnly = true;
+        request.keepLineEnds = true;
         request.alignment = segment->alignFlags;
         request.paddingTop = &box->paddingTop;
         request.paddingBottom = &box->paddingBottom;

@@ -117,8 +117,10 @@ void WriteBlockDivs(CPXBlock& block, const std::string& idBase, HTML4ConversionS
 
 void WriteTextBoxBox(const CPXPage& page, const CPXParaBlock& box, TextSink& sink)
 {
-    HtmlPrint(sink, "position:absolute;top:%dpx;left:%dpx;width:%dpx;height:%dpx;", page.root.top - box.top,
-              box.left - page.root.left, box.Width(), box.Height());
+    // The box has no font of its own: its phrases' line heights alone set its lines, not the
+    // page's default font, whose taller lines would run the text past the box.
+    HtmlPrint(sink, "position:absolute;top:%dpx;left:%dpx;width:%dpx;height:%dpx;line-height: 0px;",
+              page.root.top - box.top, box.left - page.root.left, box.Width(), box.Height());
 }
 
 void WriteTextBoxStyles(CPXPage& page, HTML4ConversionSettings& settings, TextSink& sink)

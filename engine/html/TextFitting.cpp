@@ -853,9 +853,11 @@ void FitTextBox(Owned<CPXPhraseBase>& owned, FitRequest& r)
     }
     // A cell is written without wrapping only when it holds one line; a cell of several lines
     // ends each at the place the fitting chose, so that its rows read as they were measured.
+    // So does a text box, whose height is fixed: a browser breaking its lines at other places
+    // (inside code, where it finds breaks the fitting does not) would run it past its box.
     // A line ending inside a word (after a dash) is left to the browser, whose break there
     // keeps the word whole.
-    if (r.tableCell && lines > 1)
+    if ((r.tableCell || r.keepLineEnds) && lines > 1)
         for (int i = 0; i + 1 < lines; ++i) {
             const Line& line = s.lines[static_cast<size_t>(i)];
             if (line.empty())

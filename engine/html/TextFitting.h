@@ -23,6 +23,7 @@ struct FitRequest {
     int paddingBottom = 0;            // out
     bool rotated = false;
     bool tableCell = false;
+    bool keepLineEnds = false;        // the lines end where they were set, as in a cell
     CPXText* slot = nullptr;          // receives a copy of the dominant phrase
 };
 

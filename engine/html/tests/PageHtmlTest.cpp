@@ -120,7 +120,7 @@ TEST(PageHtml, RulesWhileTheBudgetLastsThenInlineStyles)
                                   "display: table; table-layout: fixed;";
     const std::string rightBox = "float:left;border:none;margin: 0px 0px 0px 20px;padding: 0px;border:none;"
                                  "width: 330px;";
-    const std::string textBox = "position:absolute;top:10px;left:504px;width:100px;height:40px;";
+    const std::string textBox = "position:absolute;top:10px;left:504px;width:100px;height:40px;line-height: 0px;";
     struct Case {
         int budget;
         std::vector<std::string> rules;

@@ -93,16 +93,18 @@ TEST(TextFitting, LinesBreakWhereTheKernedTextNoLongerFits)
 
 TEST(TextFitting, ACellOfSeveralLinesEndsThemWhereTheyWereSet)
 {
-    // Too wide for one line of the cell: a cell writes the fitted line ends and may wrap, a
-    // paragraph leaves its lines to the browser; a cell of one line is held on it.
+    // Too wide for one line of the cell: a cell writes the fitted line ends and may wrap, and
+    // so does a text box, whose height is its own; a paragraph leaves its lines to the browser;
+    // a cell of one line is held on it.
     struct Case {
         bool cell;
+        bool box;
         int width;
         size_t lines;
     };
-    const Case cases[] = {{true, 100, 2}, {false, 100, 2}, {true, 400, 1}};
+    const Case cases[] = {{true, false, 100, 2}, {false, false, 100, 2}, {false, true, 100, 2}, {true, false, 400, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.cell << " " << c.width);
+        SCOPED_TRACE(testing::Message() << c.cell << " " << c.box << " " << c.width);
         ModelFactory factory;
         CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
         Owned<CPXPhraseBase> objects;
@@ -119,6 +121,7 @@ TEST(TextFitting, ACellOfSeveralLinesEndsThemWhereTheyWereSet)
         request.alignment = 1;
         request.allowedLines = 2;
         request.tableCell = c.cell;
+        request.keepLineEnds = c.box;
         request.slot = &cell;
         FitTextBox(objects, request);
         ASSERT_EQ(cell.fittedLines.size(), c.lines);
@@ -130,7 +133,7 @@ TEST(TextFitting, ACellOfSeveralLinesEndsThemWhereTheyWereSet)
             EXPECT_TRUE(!broken || !(object->tags & CPXPhraseBase::kLineBreakAfter));
             broken = broken || (object->tags & CPXPhraseBase::kLineBreakAfter);
         }
-        EXPECT_EQ(broken, c.cell && c.lines > 1);
+        EXPECT_EQ(broken, (c.cell || c.box) && c.lines > 1);
         if (broken) {
             EXPECT_EQ(firstLine, cell.fittedLines[0].text);
         }
