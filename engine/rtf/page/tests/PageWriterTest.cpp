@@ -49,7 +49,8 @@ private:
     std::unique_ptr<CEDOCDocument> document_;
 };
 
-// The RTF WritePage writes for a prepared page, with fonts, colours and lists of its own.
+// The RTF WritePage writes for a prepared page, with fonts, colours and lists of its own,
+// freed after it.
 std::string WrittenPage(LoadedPage& loaded, PageZones& zones, PageContext& context)
 {
     CEDOCObList fonts, colours, lists;
@@ -63,6 +64,9 @@ std::string WrittenPage(LoadedPage& loaded, PageZones& zones, PageContext& conte
     input.context = &context;
     std::string rtf;
     WritePage(rtf, input);
+    for (CEDOCObList* list : {&fonts, &colours, &lists})
+        while (!list->IsEmpty())
+            delete list->RemoveHead();
     return rtf;
 }
 
