@@ -216,6 +216,29 @@ const char* const kStatementRows = "1 Jun,Opening balance,,\"1,251.83\"\r\n"
                                    "18 Jun,CASH PRAIRIE THORNBURY,(94.31),232.68\r\n"
                                    "28 Jul,Closing balance,,232.68\r\n";
 
+// A long table's caption over the part of it on the next page, set at the margin where the
+// rules begin, the header's text and the cells' set in from it; the caption stands 10 points
+// over the header, the rows' text 7 points apart between hairlines.
+std::string CaptionOverATable()
+{
+    std::string content = Text(58, 731, "Table 4: Lemon Pigment Quarry (continued)", 8.5, "F2");
+    const char* const rows[][5] = {{"No.", "Name", "Department", "Grade", "Salary"},
+                                   {"44", "Bruno Varga", "Account", "D4", "86,594"},
+                                   {"45", "Nadia Petrov", "Crane", "D2", "72,059"},
+                                   {"46", "Farid Okafor", "Cluster", "A3", "31,311"},
+                                   {"47", "Priya Ulrich", "Falcon", "A5", "34,960"}};
+    double y = 715;
+    for (const auto& row : rows) {
+        const char* font = &row == &rows[0] ? "F2" : "F1";
+        content += Text(64, y, row[0], 8.5, font) + Text(134, y, row[1], 8.5, font) +
+                   Text(282, y, row[2], 8.5, font) + Text(402, y, row[3], 8.5, font) +
+                   Text(500, y, row[4], 8.5, font);
+        content += (&row == &rows[0] ? "0.9 w\n" : "0.2 w\n") + Rule(58, y - 4, 553, y - 4);
+        y -= 13.2;
+    }
+    return content;
+}
+
 class CsvTableBoundsTest : public testing::Test {
 protected:
     void SetUp() override
@@ -265,6 +288,18 @@ TEST_F(CsvTableBoundsTest, BlocksSetOffAboveATableStayText)
     EXPECT_EQ(statement.find("Account"), std::string::npos) << statement;
     EXPECT_NE(statement.find(std::string("\r\nDate,Description,Amount,Balance\r\n") + kStatementRows), std::string::npos)
         << statement;
+}
+
+// A caption set at the margin over a table whose cells are set in from it, further from the
+// header than the rows are from each other, is text, not the table's first row.
+TEST_F(CsvTableBoundsTest, CaptionOverATableStaysText)
+{
+    EXPECT_EQ(Csv(CaptionOverATable()), "***** Table 1 (Page 1) *****\r\n\r\n"
+                                        "No.,Name,Department,Grade,Salary\r\n"
+                                        "44,Bruno Varga,Account,D4,\"86,594\"\r\n"
+                                        "45,Nadia Petrov,Crane,D2,\"72,059\"\r\n"
+                                        "46,Farid Okafor,Cluster,A3,\"31,311\"\r\n"
+                                        "47,Priya Ulrich,Falcon,A5,\"34,960\"\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
 // Filled boxes away from a table (a chart's bars) draw none of its columns.

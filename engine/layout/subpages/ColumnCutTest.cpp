@@ -276,7 +276,8 @@ struct ColumnShape {
 
 // Whether most objects of a line are words: phrases with a letter and without a digit. A row
 // of a table that holds amounts or codes also runs from edge to edge, but is no justified text.
-// A line with a dot leader (three or more dots) is an entry of a contents list, not a table row.
+// A line with a dot leader (three or more dots) is an entry of a contents list, not a table row;
+// the decimal points of amounts are no leader.
 bool IsMostlyWords(const CEDOCObList& objects)
 {
     int words = 0, dots = 0;
@@ -285,12 +286,14 @@ bool IsMostlyWords(const CEDOCObList& objects)
         if (!phrase)
             continue;
         bool letter = false, digit = false;
+        int points = 0;
         for (int i = 0; i < phrase->text.GetLength(); ++i) {
             const char16_t unit = phrase->text.GetAt(i);
             digit = digit || (unit >= u'0' && unit <= u'9');
             letter = letter || IsAsciiLetter(unit) || unit >= 0x00C0;
-            dots += unit == u'.';
+            points += unit == u'.';
         }
+        dots += digit ? 0 : points;
         words += letter && !digit;
     }
     return dots >= 3 || 2 * words > objects.GetCount();

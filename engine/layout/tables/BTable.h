@@ -76,6 +76,7 @@ public:
     bool setOffBlock = false;
     // The first row under such a block, else 0.
     int SetOffBlockAbove(const std::vector<BRow*>& list) const;
+    int CaptionAbove(const std::vector<BRow*>& list) const;
     // Detection: keeps the rows that form one table and lays the columns out again for
     // them. The configuration answers the financial-header questions (the conversion's;
     // without one no row is a financial header).

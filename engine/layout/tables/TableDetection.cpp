@@ -604,6 +604,51 @@ int BTable::SetOffBlockAbove(const std::vector<BRow*>& list) const
     return 0;
 }
 
+int BTable::CaptionAbove(const std::vector<BRow*>& list) const
+{
+    // A caption over the table ("Table 4: ... (continued)"): one line filling one cell, set at the
+    // margin left of every row's text and running across the gutters of the row under it, set
+    // further from the rows than they are from each other. A title cell of the table's own starts
+    // where the cells do.
+    const int count = static_cast<int>(list.size());
+    if (count < 4)
+        return 0;
+    const BRow* caption = list.front();
+    if (caption->IsBlank() || caption->CountFilledCells(false, 0) != 1 || !HoldsWord(caption))
+        return 0;
+    const float left = caption->GetFirstContentLeft();
+    const float gap = caption->GetContentBottom(false) - list[1]->GetContentTop(false);
+    float rowsLeft = 1e30f, rowsGap = 0;
+    int rowsBelow = 0, widest = 0;
+    for (int m = 1; m < count && m <= 4; ++m, ++rowsBelow) {
+        const BRow* row = list[static_cast<size_t>(m)];
+        const int filled = row->CountFilledCells(false, 0);
+        if (row->IsBlank() || filled < 2)
+            return 0;
+        widest = std::max(widest, filled);
+        rowsLeft = std::min(rowsLeft, row->GetFirstContentLeft());
+        if (m + 1 < count && m + 1 <= 4)
+            rowsGap = std::max(rowsGap, row->GetContentBottom(false) - list[static_cast<size_t>(m + 1)]->GetContentTop(false));
+    }
+    // The first cell of the row under it that the caption runs past: a gutter it crosses.
+    float secondLeft = -1;
+    ListPosition p;
+    int seen = 0;
+    for (const BCell* cell = list[1]->FirstCell(p); cell; cell = list[1]->NextCell(p)) {
+        CellEdges e;
+        if (cell->mergedRight || !EdgesOf(cell, e))
+            continue;
+        if (++seen == 2) {
+            secondLeft = e.l;
+            break;
+        }
+    }
+    if (rowsBelow < 3 || widest < 3 || rowsGap <= 0 || secondLeft < 0 || left < 0 || left > rowsLeft - 2.0f ||
+        caption->GetLastContentRight() <= secondLeft || gap <= 1.25f * rowsGap || HasRowHeaderColumnBelow(1))
+        return 0;
+    return 1;
+}
+
 bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* rulings,
                              const CEDOCObList* joiningLines, bool spacingHint, const CEDOCObList& lineStarts,
                              int mode, const KeywordConfig* config)
@@ -619,7 +664,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
     const int heading = linesAroundTablesStayOut ? HeadingOverRows(list) : -1;
     const int header = FindRepeatedHeaderRow();
     if (linesAroundTablesStayOut) {
-        if (const int start = SetOffBlockAbove(list); start > 0) {
+        if (const int start = std::max(SetOffBlockAbove(list), CaptionAbove(list)); start > 0) {
             setOffBlock = true;
             CutAt(start, gapObjects, spacingHint, mode);
             return true;

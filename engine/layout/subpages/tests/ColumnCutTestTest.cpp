@@ -187,6 +187,11 @@ TEST(ColumnCutTest, NarrowJustifiedColumns)
           "signal quay       B22 folio  9,346", "weather copper    S90 quays  5,483", "clerk tariff      N11 canal  2,118",
           "clerk seasoned    C23 ferry  3,055", "parcel copy       S13 river  8,058"},
          false},
+        {"labels beside rows of decimal amounts, each line holding three points or more",
+         {"harbour mark      454.00 531.74 433.41", "canal             197.81 336.04 639.10",
+          "ledger signals    440.90 569.15 822.98", "weather cop       774.80 545.10 847.35",
+          "clerk season      764.33 164.13 186.26"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
