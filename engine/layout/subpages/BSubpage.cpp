@@ -912,3 +912,90 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
         delete below;
     }
 }
+
+void BSubpage::ReadShortColumnsOn()
+{
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->ReadShortColumnsOn();
+    if (GetCutDirection() != 1 || children.GetCount() < 2)
+        return;
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        BSubpage* row = AsSubpage(children.GetNextValue(p));
+        if (!p)
+            break;
+        const ListPosition belowAt = p;
+        BSubpage* below = AsSubpage(children.GetAtValue(p));
+        if (row->children.GetCount() < 2 || row->GetCutDirection() != 0 || !below->children.IsEmpty() ||
+            below->fixed || below->textSegments.IsEmpty())
+            continue;
+        BSubpage* first = AsSubpage(row->children.GetHead());
+        ListPosition secondAt = row->children.GetHeadPosition();
+        row->children.GetNext(secondAt);
+        BSubpage* second = AsSubpage(row->children.GetAtValue(secondAt));
+        BSubpage* last = AsSubpage(row->children.GetTail());
+        // The other columns end over the first one's foot, leaving room beside what lies under it.
+        bool shorter = true;
+        for (ListPosition q = row->children.GetHeadPosition(); q;) {
+            const BSubpage* column = AsSubpage(row->children.GetNextValue(q));
+            shorter = shorter && (column == first || column->bottom > first->bottom);
+        }
+        if (!shorter)
+            continue;
+        // The head of the node below: its text under the first column only, over all else in it.
+        const auto under = [&](const BSegment* s) { return s->left >= first->left - 1 && s->right <= first->right + 1; };
+        float rest = std::numeric_limits<float>::lowest();
+        for (const CEDOCObList* list : {&below->textSegments, &below->structSegments})
+            for (ListPosition q = list->GetHeadPosition(); q;) {
+                const BSegment* s = static_cast<const BSegment*>(list->GetNextValue(q));
+                if (list == &below->textSegments && under(s))
+                    continue;
+                rest = std::max(rest, s->top);
+            }
+        auto* head = new BSubpage(this);
+        for (ListPosition q = below->textSegments.GetHeadPosition(); q;) {
+            auto* s = static_cast<BSegment*>(below->textSegments.GetNextValue(q));
+            if (!under(s) || !(s->bottom > rest))
+                continue;
+            if (head->textSegments.IsEmpty())
+                head->CopyFrom(*s);
+            else
+                ExtendRect(*head, s->left, s->right, s->top, s->bottom);
+            head->textSegments.AddTail(s);
+        }
+        if (head->textSegments.IsEmpty()) {
+            delete head;
+            continue;
+        }
+        head->left = first->left;
+        head->right = first->right;
+        // Across: the first column into the second, the last into the head. Down: the first
+        // column into the head, the head into the second, which must fit: a heading or a
+        // whole paragraph under the first column alone tells nothing.
+        const int into = JoinFit(*head, *second);
+        const int across = JoinFit(*first, *second) + JoinFit(*last, *head);
+        const int down = JoinFit(*first, *head) + into;
+        if (into <= 0 || down <= across) {
+            head->textSegments.RemoveAll();
+            delete head;
+            continue;
+        }
+        for (ListPosition q = head->textSegments.GetHeadPosition(); q;)
+            below->textSegments.RemoveAt(below->textSegments.Find(head->textSegments.GetNextValue(q)));
+        auto* column = new BSubpage(row);
+        column->CEDOCRect::operator=(*first);
+        ExtendRect(*column, head->left, head->right, head->top, head->bottom);
+        first->parent = head->parent = column;
+        column->children.AddTail(first);
+        column->children.AddTail(head);
+        row->children.GetAt(row->children.GetHeadPosition()) = column;
+        ExtendRect(*row, head->left, head->right, head->top, head->bottom);
+        if (below->textSegments.IsEmpty() && below->structSegments.IsEmpty()) {
+            p = belowAt;
+            children.GetNext(p);
+            children.RemoveAt(belowAt);
+            delete below;
+        } else {
+            below->top = rest;
+        }
+    }
+}
