@@ -752,6 +752,20 @@ int StartsMidParagraph(const BSubpage& column)
     return 0;
 }
 
+// Whether the column's top line, a line of words, starts in lower case: it goes on with text
+// from elsewhere, however short its paragraph.
+bool StartsInLowerCase(const BSubpage& column)
+{
+    const BTextSegment* text = EdgeText(column, false);
+    if (!text)
+        return false;
+    const CEDOCPhrase* phrase = EdgePhrase(*static_cast<const BHybridLine*>(text->lines.GetHead()), false);
+    if (!phrase)
+        return false;
+    const char16_t unit = phrase->text.GetAt(0);
+    return (unit >= u'a' && unit <= u'z') || (unit >= 0xDF && unit <= 0xFF && unit != 0xF7);
+}
+
 // How well text running from one column piece into the next fits: a paragraph going on into
 // one that goes on, or ending before one that starts, fits; the other pairs do not.
 int JoinFit(const BSubpage& from, const BSubpage& to)
@@ -933,6 +947,37 @@ void BSubpage::ReadShortColumnsOn()
         row->children.GetNext(secondAt);
         BSubpage* second = AsSubpage(row->children.GetAtValue(secondAt));
         BSubpage* last = AsSubpage(row->children.GetTail());
+        // The first column's last paragraph runs on under the row, neither the second column nor
+        // the row's end goes on from where the one before stops, and the second column starts
+        // anew (a box set beside the body, the body running full width under it): the first
+        // column and what lies under it are read before the other columns.
+        if (JoinFit(*first, *below) > 0 && JoinFit(*last, *below) <= 0 && JoinFit(*first, *second) <= 0 &&
+            !StartsInLowerCase(*second)) {
+            auto* body = new BSubpage(nullptr);
+            body->CEDOCRect::operator=(*first);
+            ExtendRect(*body, below->left, below->right, below->top, below->bottom);
+            first->parent = below->parent = body;
+            body->children.AddTail(first);
+            body->children.AddTail(below);
+            auto* columns = new BSubpage(this);
+            columns->CEDOCRect::operator=(*row);
+            ExtendRect(*columns, body->left, body->right, body->top, body->bottom);
+            body->parent = columns;
+            columns->children.AddTail(body);
+            row->children.RemoveHead();
+            while (!row->children.IsEmpty()) {
+                auto* column = AsSubpage(row->children.RemoveHead());
+                column->parent = columns;
+                columns->children.AddTail(column);
+            }
+            const ListPosition rowAt = children.Find(row);
+            children.GetAt(rowAt) = columns;
+            delete row;
+            p = belowAt;
+            children.GetNext(p);
+            children.RemoveAt(belowAt);
+            continue;
+        }
         // The other columns end over the first one's foot, leaving room beside what lies under it.
         bool shorter = true;
         for (ListPosition q = row->children.GetHeadPosition(); q;) {
