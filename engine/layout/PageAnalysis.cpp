@@ -382,6 +382,8 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     }
     root.ReadColumnsPastInsets();
     root.Normalize(true);
+    root.ReadShortColumnsOn();
+    root.Normalize(true);
     root.SetParents();
     root.DistributeObjects(work.textBoxes, work.contentBox);
 

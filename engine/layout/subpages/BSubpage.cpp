@@ -752,6 +752,20 @@ int StartsMidParagraph(const BSubpage& column)
     return 0;
 }
 
+// Whether the column's top line, a line of words, starts in lower case: it goes on with text
+// from elsewhere, however short its paragraph.
+bool StartsInLowerCase(const BSubpage& column)
+{
+    const BTextSegment* text = EdgeText(column, false);
+    if (!text)
+        return false;
+    const CEDOCPhrase* phrase = EdgePhrase(*static_cast<const BHybridLine*>(text->lines.GetHead()), false);
+    if (!phrase)
+        return false;
+    const char16_t unit = phrase->text.GetAt(0);
+    return (unit >= u'a' && unit <= u'z') || (unit >= 0xDF && unit <= 0xFF && unit != 0xF7);
+}
+
 // How well text running from one column piece into the next fits: a paragraph going on into
 // one that goes on, or ending before one that starts, fits; the other pairs do not.
 int JoinFit(const BSubpage& from, const BSubpage& to)
@@ -910,5 +924,123 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
             delete emptied;
         delete above;
         delete below;
+    }
+}
+
+void BSubpage::ReadShortColumnsOn()
+{
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->ReadShortColumnsOn();
+    if (GetCutDirection() != 1 || children.GetCount() < 2)
+        return;
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        BSubpage* row = AsSubpage(children.GetNextValue(p));
+        if (!p)
+            break;
+        const ListPosition belowAt = p;
+        BSubpage* below = AsSubpage(children.GetAtValue(p));
+        if (row->children.GetCount() < 2 || row->GetCutDirection() != 0 || !below->children.IsEmpty() ||
+            below->fixed || below->textSegments.IsEmpty())
+            continue;
+        BSubpage* first = AsSubpage(row->children.GetHead());
+        ListPosition secondAt = row->children.GetHeadPosition();
+        row->children.GetNext(secondAt);
+        BSubpage* second = AsSubpage(row->children.GetAtValue(secondAt));
+        BSubpage* last = AsSubpage(row->children.GetTail());
+        // The first column's last paragraph runs on under the row, neither the second column nor
+        // the row's end goes on from where the one before stops, and the second column starts
+        // anew (a box set beside the body, the body running full width under it): the first
+        // column and what lies under it are read before the other columns.
+        if (JoinFit(*first, *below) > 0 && JoinFit(*last, *below) <= 0 && JoinFit(*first, *second) <= 0 &&
+            !StartsInLowerCase(*second)) {
+            auto* body = new BSubpage(nullptr);
+            body->CEDOCRect::operator=(*first);
+            ExtendRect(*body, below->left, below->right, below->top, below->bottom);
+            first->parent = below->parent = body;
+            body->children.AddTail(first);
+            body->children.AddTail(below);
+            auto* columns = new BSubpage(this);
+            columns->CEDOCRect::operator=(*row);
+            ExtendRect(*columns, body->left, body->right, body->top, body->bottom);
+            body->parent = columns;
+            columns->children.AddTail(body);
+            row->children.RemoveHead();
+            while (!row->children.IsEmpty()) {
+                auto* column = AsSubpage(row->children.RemoveHead());
+                column->parent = columns;
+                columns->children.AddTail(column);
+            }
+            const ListPosition rowAt = children.Find(row);
+            children.GetAt(rowAt) = columns;
+            delete row;
+            p = belowAt;
+            children.GetNext(p);
+            children.RemoveAt(belowAt);
+            continue;
+        }
+        // The other columns end over the first one's foot, leaving room beside what lies under it.
+        bool shorter = true;
+        for (ListPosition q = row->children.GetHeadPosition(); q;) {
+            const BSubpage* column = AsSubpage(row->children.GetNextValue(q));
+            shorter = shorter && (column == first || column->bottom > first->bottom);
+        }
+        if (!shorter)
+            continue;
+        // The head of the node below: its text under the first column only, over all else in it.
+        const auto under = [&](const BSegment* s) { return s->left >= first->left - 1 && s->right <= first->right + 1; };
+        float rest = std::numeric_limits<float>::lowest();
+        for (const CEDOCObList* list : {&below->textSegments, &below->structSegments})
+            for (ListPosition q = list->GetHeadPosition(); q;) {
+                const BSegment* s = static_cast<const BSegment*>(list->GetNextValue(q));
+                if (list == &below->textSegments && under(s))
+                    continue;
+                rest = std::max(rest, s->top);
+            }
+        auto* head = new BSubpage(this);
+        for (ListPosition q = below->textSegments.GetHeadPosition(); q;) {
+            auto* s = static_cast<BSegment*>(below->textSegments.GetNextValue(q));
+            if (!under(s) || !(s->bottom > rest))
+                continue;
+            if (head->textSegments.IsEmpty())
+                head->CopyFrom(*s);
+            else
+                ExtendRect(*head, s->left, s->right, s->top, s->bottom);
+            head->textSegments.AddTail(s);
+        }
+        if (head->textSegments.IsEmpty()) {
+            delete head;
+            continue;
+        }
+        head->left = first->left;
+        head->right = first->right;
+        // Across: the first column into the second, the last into the head. Down: the first
+        // column into the head, the head into the second, which must fit: a heading or a
+        // whole paragraph under the first column alone tells nothing.
+        const int into = JoinFit(*head, *second);
+        const int across = JoinFit(*first, *second) + JoinFit(*last, *head);
+        const int down = JoinFit(*first, *head) + into;
+        if (into <= 0 || down <= across) {
+            head->textSegments.RemoveAll();
+            delete head;
+            continue;
+        }
+        for (ListPosition q = head->textSegments.GetHeadPosition(); q;)
+            below->textSegments.RemoveAt(below->textSegments.Find(head->textSegments.GetNextValue(q)));
+        auto* column = new BSubpage(row);
+        column->CEDOCRect::operator=(*first);
+        ExtendRect(*column, head->left, head->right, head->top, head->bottom);
+        first->parent = head->parent = column;
+        column->children.AddTail(first);
+        column->children.AddTail(head);
+        row->children.GetAt(row->children.GetHeadPosition()) = column;
+        ExtendRect(*row, head->left, head->right, head->top, head->bottom);
+        if (below->textSegments.IsEmpty() && below->structSegments.IsEmpty()) {
+            p = belowAt;
+            children.GetNext(p);
+            children.RemoveAt(belowAt);
+            delete below;
+        } else {
+            below->top = rest;
+        }
     }
 }

@@ -52,6 +52,10 @@ public:
     // column past the block rather than across the rows, the columns are read top to bottom,
     // the block in the first column it crosses. `besideColumns`: the node is a column of a row.
     void ReadColumnsPastInsets(bool besideColumns = false);
+    // Text under the first column only of a row of columns whose others end higher, above all
+    // else under the row: when the paragraphs' ends and starts say the first column runs on into
+    // it and it into the second column, it joins the first column.
+    void ReadShortColumnsOn();
 
     // The X-Y cut: the node takes the bounding box of its segments and is cut at its widest
     // column gaps or tallest row gaps into children, each subdivided in turn; a node that no

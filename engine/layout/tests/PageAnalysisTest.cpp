@@ -1044,6 +1044,88 @@ TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
     }
 }
 
+// Two columns whose right one ends early, the left one going on under a heading past the right
+// one's foot. Where the left column's last paragraph runs on into the right column's top, the
+// left column is read whole before the right one; where every paragraph ends whole, the text
+// under the left column only stays after both. A box set beside the body, the body running on
+// full width under it (no heading then): where the body's paragraph runs on under the box, the
+// body is read whole before the box. A word's first letter names its piece: the title (t), the
+// left column (a), the heading (h), the text under the left column or the body under the box
+// (b), the right column or the box (c).
+TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
+{
+    struct Case {
+        const char* name;
+        bool wide, aEnds, bStarts, bEnds, cStarts;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"the left column runs on into the right one", false, true, true, false, false, "tahbc"},
+        {"every paragraph whole", false, true, true, true, true, "tachb"},
+        {"the body runs on under the box beside it", true, false, false, true, true, "tabc"},
+        {"the body's paragraphs end at the box's foot", true, true, true, true, true, "tacb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        const char16_t* const stems[] = {u"arbour", u"eadows", u"antern", u"opper", u"illage", u"anal", u"edger",
+                                         u"urveyors", u"rchard", u"arcel", u"imbers", u"uay", u"ilt", u"ountains"};
+        int next = 0;
+        // A paragraph of `lines` justified lines from `top` in a column `width` wide, its last
+        // line ragged and ending in a stop when it ends the paragraph.
+        const auto paragraph = [&](char piece, float left, float top, float width, int lines, bool starts, bool ends) {
+            for (int line = 0; line < lines; ++line) {
+                std::vector<std::u16string> words;
+                float used = -2.5f;
+                for (;;) {
+                    std::u16string word = std::u16string(1, char16_t(piece)) + stems[next % 14];
+                    if (used + 2.5f + 5 * static_cast<float>(word.size()) > width)
+                        break;
+                    used += 2.5f + 5 * static_cast<float>(word.size());
+                    words.push_back(word);
+                    next += 3;
+                }
+                const bool last = ends && line + 1 == lines;
+                if (last)
+                    words.resize(2);
+                if (starts && line == 0)
+                    words.front()[0] = char16_t(piece - 'a' + 'A');
+                if (last)
+                    words.back() += u'.';
+                const float gap = last ? 2.5f : 2.5f + (width - used) / static_cast<float>(words.size() - 1);
+                float x = left;
+                for (const std::u16string& word : words) {
+                    test.Phrase(word, x, top - 12 * static_cast<float>(line));
+                    x += 5 * static_cast<float>(word.size()) + gap;
+                }
+            }
+        };
+        for (int word = 0; word < 6; ++word)
+            test.Phrase(u"Title", 60 + 70 * static_cast<float>(word), 718, 16);
+        paragraph('a', 60, 700, 200, c.wide ? 12 : 30, true, c.aEnds);
+        if (c.wide) {
+            paragraph('b', 60, 542, 415, 10, c.bStarts, c.bEnds);
+        } else {
+            test.Phrase(u"Hcrane", 60, 312, 12);
+            test.Phrase(u"Hgallery", 110, 312, 12);
+            paragraph('b', 60, 292, 200, 8, c.bStarts, c.bEnds);
+        }
+        paragraph('c', 275, 700, 200, 12, c.cStarts, true);
+        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+        std::string tree;
+        zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
+        Result result;
+        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+        std::string pieces;
+        for (const std::string& word : GroupWords(result.groups)) {
+            const char piece = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+            if (pieces.empty() || pieces.back() != piece)
+                pieces += piece;
+        }
+        EXPECT_EQ(pieces, c.read) << tree;
+    }
+}
+
 TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
 {
     struct Case {
