@@ -854,6 +854,84 @@ void BuildSegmentLines(BTextSegment& segment, CEDOCPage& page, const CEDOCRect& 
     keep.Keep(segment.lines);
 }
 
+namespace {
+
+// The numbers (phrases of digits) of `node` and of every node under it.
+void CollectNumbers(const BSubpage& node, std::vector<const CEDOCConstruct*>& numbers)
+{
+    for (const CEDOCObList* owners : {&node.textSegments, &node.assignedObjects, &node.structSegments})
+        for (ListPosition p = owners->GetHeadPosition(); p;) {
+            const auto* segment = dynamic_cast<const BSegment*>(owners->GetNextValue(p));
+            if (!segment)
+                continue;
+            CEDOCObList phrases(10);
+            segment->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            for (ListPosition q = phrases.GetHeadPosition(); q;) {
+                const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(q));
+                if (!phrase || phrase->text.IsEmpty())
+                    continue;
+                bool digits = true;
+                for (int k = 0; k < phrase->text.GetLength() && digits; ++k)
+                    digits = phrase->text.GetAt(k) >= u'0' && phrase->text.GetAt(k) <= u'9';
+                if (digits)
+                    numbers.push_back(phrase);
+            }
+        }
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        CollectNumbers(*static_cast<const BSubpage*>(node.children.GetNextValue(p)), numbers);
+}
+
+// Numbered lines that each share their row with a number in a column set beside theirs
+// are a table's rows (a code table set in several column groups): the numbers are a column of
+// the table, not a list's markers. Such columns may drift apart by a few points over a page.
+void DropCandidatesInTableRows(CEDOCObList& candidates, const CEDOCObList& lines, const BSubpage& node)
+{
+    if (candidates.IsEmpty() || !node.parent || node.parent->GetCutDirection() != 0)
+        return;
+    std::vector<const CEDOCConstruct*> beside;
+    for (ListPosition p = node.parent->children.GetHeadPosition(); p;) {
+        const auto* sibling = static_cast<const BSubpage*>(node.parent->children.GetNextValue(p));
+        if (sibling != &node)
+            CollectNumbers(*sibling, beside);
+    }
+    std::erase_if(beside, [&node](const CEDOCConstruct* c) { return c->right > node.left && c->left < node.right; });
+    if (beside.empty())
+        return;
+    const auto sharesRow = [&beside](const CEDOCConstruct& first) {
+        const float h = first.Height();
+        return std::any_of(beside.begin(), beside.end(), [&first, h](const CEDOCConstruct* c) {
+            const float overlap = std::min(c->top, first.top) - std::max(c->bottom, first.bottom);
+            return overlap >= 0.25f * h && c->Height() >= 0.7f * h && c->Height() <= 1.4f * h;
+        });
+    };
+    for (ListPosition p = candidates.GetHeadPosition(); p;) {
+        ListPosition at = p;
+        BTextSegment* candidate = TextOf(candidates.GetNextValue(p));
+        int count = 0, items = 0, rows = 0;
+        for (ListPosition q = lines.GetHeadPosition(); q;) {
+            const BHybridLine* line = LineOf(lines.GetNextValue(q));
+            if (line->objects.IsEmpty())
+                continue;
+            const CEDOCConstruct* first = AsConstruct(line->objects.GetHead());
+            if (first->left < candidate->left - 1 || first->left > candidate->right ||
+                line->GetTop() > candidate->top + 1 || line->GetBottom() < candidate->bottom - 1)
+                continue;
+            ++count;
+            const CEDOCPhrase* marker = AsPhrase(line->objects.GetHead());
+            if (marker && ClassifyListMarker(*marker) >= 0)
+                ++items;
+            if (sharesRow(*first))
+                ++rows;
+        }
+        if (items >= 2 && items >= 0.8f * static_cast<float>(count) && rows >= 0.8f * static_cast<float>(count)) {
+            candidates.RemoveAt(at);
+            delete candidate;
+        }
+    }
+}
+
+} // namespace
+
 void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisRecord& record, BuiltLines* built)
 {
     for (ListPosition p = node.children.GetHeadPosition(); p;)
@@ -887,6 +965,7 @@ void DetectSubpageLists(BSubpage& node, CEDOCPage& page, int mode, PageAnalysisR
     CEDOCObList candidates;
     FindWideListCandidates(lines, candidates, node, false, 1.25f, page.scanned, mode, record,
                            ListColumnRight(page, node));
+    DropCandidatesInTableRows(candidates, lines, node);
     BuildListSegments(candidates, objects, node, node.structSegments, page, mode);
     DeleteLines(lines);
 

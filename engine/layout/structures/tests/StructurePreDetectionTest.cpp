@@ -486,3 +486,69 @@ TEST(StructurePreDetection, ListCandidatesTakeTheWordsTheyOverlapInTheirOrder)
         EXPECT_EQ(p.text.GetHead(), stray);
     }
 }
+
+// A code table set as column groups side by side, each row a number and its cells: the
+// numbers are the table's first cells, never a list's markers, even where the groups' row
+// pitches drift apart. The same numbered column beside prose, or alone, stays a list.
+TEST(StructurePreDetection, NumberedColumnBesideNumberedRowsIsNoList)
+{
+    struct Case {
+        const char* name;
+        bool numberedBeside; // false: prose beside
+        bool sibling;
+        bool list;
+    };
+    const Case cases[] = {
+        {"beside a numbered column group", true, true, false},
+        {"beside prose", false, true, true},
+        {"alone", false, false, true},
+    };
+    const auto digits = [](int n) {
+        std::u16string s;
+        for (char c : std::to_string(n))
+            s += static_cast<char16_t>(c);
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        BSubpage root;
+        root.CEDOCRect::CopyFrom(p.box);
+        using Row = std::function<void(BTextSegment&, int, float)>;
+        const auto addGroup = [&](float left, float right, float pitch, const Row& row) {
+            auto* node = new BSubpage(&root);
+            node->CEDOCRect::CopyFrom(CEDOCRect(left, 720, right, 500));
+            root.children.AddTail(node);
+            auto* segment = new BTextSegment(p.record);
+            segment->CEDOCRect::CopyFrom(*node);
+            segment->backdrops.AddTail(new CEDOCConstruct(*node, 0));
+            for (int i = 0; i < 10; ++i)
+                row(*segment, i, 700 - pitch * static_cast<float>(i));
+            node->textSegments.AddTail(segment);
+        };
+        if (c.sibling)
+            addGroup(72, 250, 12.0f, [&](BTextSegment& group, int i, float bottom) {
+                const std::u16string code = std::u16string(u"xC") + static_cast<char16_t>(u'A' + i);
+                group.AddPhrase(p.factory.Phrase(c.numberedBeside ? digits(1 + i) : u"apples", 72, bottom, 11));
+                group.AddPhrase(p.factory.Phrase(c.numberedBeside ? code : u"and", 110, bottom, 11));
+                group.AddPhrase(p.factory.Phrase(c.numberedBeside ? u"A" : u"pears", 134, bottom, 11));
+            });
+        addGroup(300, 400, 12.1f, [&](BTextSegment& group, int i, float bottom) {
+            group.AddPhrase(p.factory.Phrase(digits(11 + i), 300, bottom + 0.4f, 10));
+            group.AddPhrase(p.factory.Phrase(u"apples", 318, bottom + 0.4f, 10));
+            group.AddPhrase(p.factory.Phrase(u"and", 353, bottom + 0.4f, 10));
+            group.AddPhrase(p.factory.Phrase(u"pears", 373, bottom + 0.4f, 10));
+        });
+        DetectSubpageLists(root, p.page, 1, p.record);
+        int lists = 0;
+        for (ListPosition q = root.children.GetHeadPosition(); q;) {
+            const auto* node = static_cast<const BSubpage*>(root.children.GetNextValue(q));
+            for (ListPosition s = node->structSegments.GetHeadPosition(); s;) {
+                const auto* segment = static_cast<const BStructSegment*>(node->structSegments.GetNextValue(s));
+                lists += segment->GetKind() == kSegmentList ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(lists, c.list ? 1 : 0);
+        root.ReleaseSegments();
+    }
+}
