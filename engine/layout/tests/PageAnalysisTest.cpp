@@ -104,6 +104,67 @@ struct Result {
     }
 };
 
+// Paragraphs of prose set on a test page, a phrase per word, each word's first letter naming
+// its piece.
+class ProseParagraphs {
+public:
+    explicit ProseParagraphs(TestPage& test) : test_(test) {}
+    // `lines` justified lines from `top` in a column `width` wide, the last one ragged and ending
+    // in a stop when it ends the paragraph; the first word capitalised when it starts one.
+    void Paragraph(char piece, float left, float top, float width, int lines, bool starts, bool ends)
+    {
+        static const char16_t* const stems[] = {u"arbour", u"eadows", u"antern", u"opper",  u"illage",
+                                                u"anal",   u"edger",  u"urveyors", u"rchard", u"arcel",
+                                                u"imbers", u"uay",    u"ilt",     u"ountains"};
+        for (int line = 0; line < lines; ++line) {
+            std::vector<std::u16string> words;
+            float used = -2.5f;
+            for (;;) {
+                std::u16string word = std::u16string(1, char16_t(piece)) + stems[next_ % 14];
+                if (used + 2.5f + 5 * static_cast<float>(word.size()) > width)
+                    break;
+                used += 2.5f + 5 * static_cast<float>(word.size());
+                words.push_back(word);
+                next_ += 3;
+            }
+            const bool last = ends && line + 1 == lines;
+            if (last)
+                words.resize(2);
+            if (starts && line == 0)
+                words.front()[0] = char16_t(piece - 'a' + 'A');
+            if (last)
+                words.back() += u'.';
+            const float gap = last ? 2.5f : 2.5f + (width - used) / static_cast<float>(words.size() - 1);
+            float x = left;
+            for (const std::u16string& word : words) {
+                test_.Phrase(word, x, top - 12 * static_cast<float>(line));
+                x += 5 * static_cast<float>(word.size()) + gap;
+            }
+        }
+    }
+
+private:
+    TestPage& test_;
+    int next_ = 0;
+};
+
+// The pieces the page's words are read in, by their first letters, each run of one piece once;
+// `tree` gets the cut tree.
+std::string PiecesRead(TestPage& test, std::string& tree)
+{
+    BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
+    zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
+    Result result;
+    zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+    std::string pieces;
+    for (const std::string& word : GroupWords(result.groups)) {
+        const char piece = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+        if (pieces.empty() || pieces.back() != piece)
+            pieces += piece;
+    }
+    return pieces;
+}
+
 void TwoColumns(TestPage& test)
 {
     test.Phrase(u"Title", 260, 740, 20);
@@ -989,37 +1050,9 @@ TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestPage test;
-        // A paragraph of `lines` justified lines from `top` in a column 150 wide, its last line
-        // ragged and ending in a stop when it ends the paragraph.
-        const char16_t* const stems[] = {u"arbour", u"eadows", u"antern", u"opper", u"illage", u"anal", u"edger",
-                                         u"urveyors", u"rchard", u"arcel", u"imbers", u"uay", u"ilt", u"ountains"};
-        int next = 0;
+        ProseParagraphs prose(test);
         const auto paragraph = [&](char piece, float left, float top, int lines, bool starts, bool ends) {
-            for (int line = 0; line < lines; ++line) {
-                std::vector<std::u16string> words;
-                float used = -2.5f;
-                for (;;) {
-                    std::u16string word = std::u16string(1, char16_t(piece)) + stems[next % 14];
-                    if (used + 2.5f + 5 * static_cast<float>(word.size()) > 150)
-                        break;
-                    used += 2.5f + 5 * static_cast<float>(word.size());
-                    words.push_back(word);
-                    next += 3;
-                }
-                const bool last = ends && line + 1 == lines;
-                if (last)
-                    words.resize(2);
-                if (starts && line == 0)
-                    words.front()[0] = char16_t(piece - 'a' + 'A');
-                if (last)
-                    words.back() += u'.';
-                const float gap = last ? 2.5f : 2.5f + (150 - used) / static_cast<float>(words.size() - 1);
-                float x = left;
-                for (const std::u16string& word : words) {
-                    test.Phrase(word, x, top - 12 * static_cast<float>(line));
-                    x += 5 * static_cast<float>(word.size()) + gap;
-                }
-            }
+            prose.Paragraph(piece, left, top, 150, lines, starts, ends);
         };
         paragraph('a', 60, 700, 26, true, true);
         paragraph('b', 230, 700, 12, true, c.bEnds);
@@ -1029,18 +1062,8 @@ TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
         for (int line = 0; line < 2; ++line)
             for (int word = 0; word < 5; ++word)
                 test.Phrase(u"quote", 250 + 58 * static_cast<float>(word), 530 - 18 * static_cast<float>(line), 14);
-        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
         std::string tree;
-        zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
-        Result result;
-        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
-        std::string pieces;
-        for (const std::string& word : GroupWords(result.groups)) {
-            const char piece = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
-            if (pieces.empty() || pieces.back() != piece)
-                pieces += piece;
-        }
-        EXPECT_EQ(pieces, c.read) << tree;
+        EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
     }
 }
 
@@ -1068,37 +1091,9 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestPage test;
-        const char16_t* const stems[] = {u"arbour", u"eadows", u"antern", u"opper", u"illage", u"anal", u"edger",
-                                         u"urveyors", u"rchard", u"arcel", u"imbers", u"uay", u"ilt", u"ountains"};
-        int next = 0;
-        // A paragraph of `lines` justified lines from `top` in a column `width` wide, its last
-        // line ragged and ending in a stop when it ends the paragraph.
+        ProseParagraphs prose(test);
         const auto paragraph = [&](char piece, float left, float top, float width, int lines, bool starts, bool ends) {
-            for (int line = 0; line < lines; ++line) {
-                std::vector<std::u16string> words;
-                float used = -2.5f;
-                for (;;) {
-                    std::u16string word = std::u16string(1, char16_t(piece)) + stems[next % 14];
-                    if (used + 2.5f + 5 * static_cast<float>(word.size()) > width)
-                        break;
-                    used += 2.5f + 5 * static_cast<float>(word.size());
-                    words.push_back(word);
-                    next += 3;
-                }
-                const bool last = ends && line + 1 == lines;
-                if (last)
-                    words.resize(2);
-                if (starts && line == 0)
-                    words.front()[0] = char16_t(piece - 'a' + 'A');
-                if (last)
-                    words.back() += u'.';
-                const float gap = last ? 2.5f : 2.5f + (width - used) / static_cast<float>(words.size() - 1);
-                float x = left;
-                for (const std::u16string& word : words) {
-                    test.Phrase(word, x, top - 12 * static_cast<float>(line));
-                    x += 5 * static_cast<float>(word.size()) + gap;
-                }
-            }
+            prose.Paragraph(piece, left, top, width, lines, starts, ends);
         };
         for (int word = 0; word < 6; ++word)
             test.Phrase(u"Title", 60 + 70 * static_cast<float>(word), 718, 16);
@@ -1111,18 +1106,8 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
             paragraph('b', 60, 292, 200, 8, c.bStarts, c.bEnds);
         }
         paragraph('c', 275, 700, 200, 12, c.cStarts, true);
-        BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::RtfPage);
         std::string tree;
-        zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
-        Result result;
-        zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
-        std::string pieces;
-        for (const std::string& word : GroupWords(result.groups)) {
-            const char piece = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
-            if (pieces.empty() || pieces.back() != piece)
-                pieces += piece;
-        }
-        EXPECT_EQ(pieces, c.read) << tree;
+        EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
     }
 }
 
