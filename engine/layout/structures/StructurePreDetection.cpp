@@ -868,12 +868,7 @@ void CollectNumbers(const BSubpage& node, std::vector<const CEDOCConstruct*>& nu
             segment->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
             for (ListPosition q = phrases.GetHeadPosition(); q;) {
                 const CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(q));
-                if (!phrase || phrase->text.IsEmpty())
-                    continue;
-                bool digits = true;
-                for (int k = 0; k < phrase->text.GetLength() && digits; ++k)
-                    digits = phrase->text.GetAt(k) >= u'0' && phrase->text.GetAt(k) <= u'9';
-                if (digits)
+                if (phrase && IsDigitsMarker(*phrase))
                     numbers.push_back(phrase);
             }
         }

@@ -744,12 +744,7 @@ int StartsMidParagraph(const BSubpage& column)
     const CEDOCPhrase* phrase = EdgePhrase(*static_cast<const BHybridLine*>(text->lines.GetHead()), false);
     if (!phrase)
         return 0;
-    const char16_t unit = phrase->text.GetAt(0);
-    if ((unit >= u'a' && unit <= u'z') || (unit >= 0xDF && unit <= 0xFF && unit != 0xF7))
-        return 1;
-    if ((unit >= u'A' && unit <= u'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7))
-        return -1;
-    return 0;
+    return -LetterCase(phrase->text.GetAt(0));
 }
 
 // Whether the column's top line, a line of words, starts in lower case: it goes on with text
@@ -762,8 +757,7 @@ bool StartsInLowerCase(const BSubpage& column)
     const CEDOCPhrase* phrase = EdgePhrase(*static_cast<const BHybridLine*>(text->lines.GetHead()), false);
     if (!phrase)
         return false;
-    const char16_t unit = phrase->text.GetAt(0);
-    return (unit >= u'a' && unit <= u'z') || (unit >= 0xDF && unit <= 0xFF && unit != 0xF7);
+    return LetterCase(phrase->text.GetAt(0)) < 0;
 }
 
 // How well text running from one column piece into the next fits: a paragraph going on into

@@ -380,11 +380,9 @@ RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight)
         shape.words += IsMostlyWords(line->objects);
         shape.severalWords += line->objects.GetCount() >= 2;
         if (const CEDOCPhrase* first = AsPhrase(start); first && first->text.GetLength() > 0) {
-            const char16_t unit = first->text.GetAt(0);
-            const bool upper = (unit >= u'A' && unit <= u'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7);
-            const bool lower = (unit >= u'a' && unit <= u'z') || (unit >= 0xDF && unit <= 0xFF && unit != 0xF7);
-            shape.cased += upper || lower;
-            shape.capitals += upper;
+            const int letterCase = LetterCase(first->text.GetAt(0));
+            shape.cased += letterCase != 0;
+            shape.capitals += letterCase > 0;
         }
         if (i + 1 == lines.size())
             continue;

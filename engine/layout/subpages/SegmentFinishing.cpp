@@ -1346,10 +1346,6 @@ bool RuledBetween(const BCell* upper, const BCell* lower)
     return (upper->borders & BCell::kBottomBorder) || (lower->borders & BCell::kTopBorder);
 }
 
-// A header of two lines, ruled off from the rows under it, whose upper line heads groups of
-// columns, each heading over a rule under its own group alone: a label of the lower line
-// beside the groups, with no rule over it and nothing above it, heads both lines (a label set
-// down a header of two rows), so its span opens in the upper one.
 // The cells of the two lines of a header ruled off from the rows under it and not across its
 // width between its lines; false without such a header.
 bool TwoLineHeader(BTable& table, std::vector<BCell*>& up, std::vector<BCell*>& down)
@@ -1362,6 +1358,10 @@ bool TwoLineHeader(BTable& table, std::vector<BCell*>& up, std::vector<BCell*>& 
     return up.size() == down.size();
 }
 
+// A header of two lines, ruled off from the rows under it, whose upper line heads groups of
+// columns, each heading over a rule under its own group alone: a label of the lower line
+// beside the groups, with no rule over it and nothing above it, heads both lines (a label set
+// down a header of two rows), so its span opens in the upper one.
 void SpanLabelsBesideGroupHeadings(BTable& table)
 {
     std::vector<BCell*> up, down;

@@ -94,6 +94,15 @@ bool IsAsciiWord(const CEDOCString& text)
     return EveryUnit(text, IsAsciiLetter);
 }
 
+int LetterCase(char16_t unit)
+{
+    if ((unit >= u'A' && unit <= u'Z') || (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7))
+        return 1;
+    if ((unit >= u'a' && unit <= u'z') || (unit >= 0xDF && unit <= 0xFF && unit != 0xF7))
+        return -1;
+    return 0;
+}
+
 int CountWords(std::u16string_view text)
 {
     int words = 0;

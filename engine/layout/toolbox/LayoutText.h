@@ -20,6 +20,8 @@ bool IsAsciiLetter(char16_t unit);
 // Digits and punctuation of those scripts are no letters.
 bool IsWordLetter(char16_t unit);
 bool IsAsciiWord(const CEDOCString& text);
+// 1 for a capital of ASCII or Latin-1, -1 for a small letter of them, 0 for anything else.
+int LetterCase(char16_t unit);
 // Runs of units other than the blank.
 int CountWords(std::u16string_view text);
 // Inline: asked of every phrase of a page, and mostly answered by the first unit.
