@@ -194,12 +194,7 @@ void ReplaceUnshowableCharacters(CEDOCPhrase& phrase, ShowingFont* kept, CEDOCPa
         }
         switch (platform::HowToWrite(c, covered)) {
         case platform::CharacterWriting::kItself:
-            if (c >= 0x10000) {
-                written += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-                written += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-            } else {
-                written += static_cast<char16_t>(c);
-            }
+            platform::AppendUtf16(written, c);
             break;
         case platform::CharacterWriting::kLetters:
             if (const char16_t* letters = LatinLigatureLetters(c)) {

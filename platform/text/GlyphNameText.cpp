@@ -1,5 +1,7 @@
 #include "platform/text/GlyphNameText.h"
 
+#include "platform/text/TextCodec.h"
+
 namespace platform {
 
 namespace {
@@ -31,17 +33,6 @@ long HexNumber(std::string_view digits)
         value = value * 16 + digit;
     }
     return value;
-}
-
-void AppendUtf16(std::u16string& out, char32_t c)
-{
-    if (c < 0x10000) {
-        out.push_back(static_cast<char16_t>(c));
-        return;
-    }
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
 }
 
 std::u16string FromList(std::string_view name, GlyphListLookup glyphList)

@@ -36,6 +36,17 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
+void AppendUtf16(std::u16string& out, char32_t c)
+{
+    if (c < 0x10000) {
+        out.push_back(static_cast<char16_t>(c));
+        return;
+    }
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+}
+
 char32_t NextCodePoint(std::u16string_view text, size_t& i, bool& invalid)
 {
     char32_t c = text[i++];

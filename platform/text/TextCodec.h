@@ -9,6 +9,9 @@ namespace platform {
 // One code point (at most U+10FFFF) appended as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 
+// One code point appended as UTF-16: a pair of surrogates past U+FFFF.
+void AppendUtf16(std::u16string& out, char32_t c);
+
 // The code point of the UTF-16 unit at `i` (and its pair), moving `i` past them; a lone
 // surrogate gives U+FFFD and sets `invalid`.
 char32_t NextCodePoint(std::u16string_view text, size_t& i, bool& invalid);
