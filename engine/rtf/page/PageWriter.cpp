@@ -47,6 +47,9 @@
 
 namespace {
 
+// A paragraph of no height, which parts a table from what comes before it in a reader's flow.
+constexpr const char* kHairlineParagraph = "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
+
 // Alignment bits of a segment.
 constexpr int kAlignLeft = 1;
 constexpr int kAlignRight = 2;
@@ -734,7 +737,7 @@ private:
             // start of the next.
             const bool opensPage = pageStart && !groupWritten && settings_.currentPage != settings_.firstPage;
             if (kind == kSegmentTable && firstInColumn && (groupWritten || opensPage))
-                out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
+                out_ += kHairlineParagraph;
             auto* list = kind == kSegmentList ? dynamic_cast<BList*>(segment->GetStructure()) : nullptr;
             auto* table = chart ? nullptr : TableOf(*segment);
             if (in_.listTrail && (chart || !list) && kind != kSegmentNothing && kind != kSegmentGraphic)
@@ -745,7 +748,7 @@ private:
                 // take one row's indent: a table set in from the one above it stands apart.
                 const int indent = platform::TwipsRounded(table->GetLeft() - box.left);
                 if (tableEnd != std::string::npos && indent != tableIndent && !EndsParagraph(out_, tableEnd))
-                    out_ += "\n{\\sb0\\sl-1\\slmult0\\fs1\\par\\pard}\n";
+                    out_ += kHairlineParagraph;
                 WriteRtfTable(out_, *table, box.left, TableInput());
                 tableEnd = out_.size();
                 tableIndent = indent;
