@@ -22,7 +22,9 @@ below 0.95.
 --source corpus makes every layout file of each seed with make-layout.sh (ReportLab, LibreOffice
 and groff, SOURCE_DATE_EPOCH fixed); --source realpages makes every kind of gen_realpages.py
 (--files names kinds there). Every file is scored on its tables (the smallest cell_exact), its
-word F1 and its order (against .txt or .alt.txt, the better). One line per file and seed, then
+word F1 and its order (against .txt or .alt.txt, the better; the text read with list markers and
+without, the better: a truth leaves list markers out, but a contents page keeps its section
+numbers, which the layout may take for the markers of a numbered list). One line per file and seed, then
 per file or kind: runs, the runs at each goal and the lowest figure, and every run that misses.
 Goals, corpus: tables at cell_exact 0.95 in 99 % of runs and none under 0.8, text at word F1
 0.98 and order 0.95 in 98 % of runs; realpages: word F1 0.98 in every run, order 0.95 in 95 %,
@@ -127,6 +129,12 @@ def scored(tools, script, truth, text, suffix, work):
     return run.stdout.split()
 
 
+def page_texts(probe, pdf):
+    """The layout's text of the PDF without list markers and with them."""
+    return [subprocess.run([probe, "layout", pdf, "--what", "text", *extra], capture_output=True, text=True).stdout
+            for extra in ([], ["--markers"])]
+
+
 def score_file(probe, tools, folder, name):
     pdf = os.path.join(folder, "pdf", name + ".pdf")
     truths = sorted(glob.glob(os.path.join(folder, "truth", name + ".p*.csv")),
@@ -143,12 +151,13 @@ def score_file(probe, tools, folder, name):
                 except (IndexError, ValueError):
                     pass
             cells.append(best)
-        text = subprocess.run([probe, "layout", pdf, "--what", "text"], capture_output=True, text=True).stdout
-        parts = scored(tools, "textscore.py", os.path.join(folder, "truth", name + ".txt"), text, ".txt", work)
-        try:
-            order = float(parts[-1])
-        except (IndexError, ValueError):
-            order = 0.0
+        order = 0.0
+        for text in page_texts(probe, pdf):
+            parts = scored(tools, "textscore.py", os.path.join(folder, "truth", name + ".txt"), text, ".txt", work)
+            try:
+                order = max(order, float(parts[-1]))
+            except (IndexError, ValueError):
+                pass
     return cells, len(found), order
 
 
@@ -218,14 +227,14 @@ def score_any(args, folder, name):
                 hit = sum(1 for i, j, c in spots if i < len(got) and j < len(got[i]) and got[i][j] == c)
                 best = max(best, hit / len(spots) if spots else 0.0)
             cells.append(best)
-    text = subprocess.run([args.probe, "layout", pdf, "--what", "text"], capture_output=True, text=True).stdout
     ts = scorer(args.tools, "textscore")
     f1 = order = 0.0
-    for reading in (truth + ".txt", truth + ".alt.txt"):
-        if os.path.exists(reading):
-            with open(reading, encoding="utf-8") as f:
-                _, _, one_f1, one_order = ts.score(f.read(), text)
-            f1, order = max(f1, one_f1), max(order, one_order)
+    for text in page_texts(args.probe, pdf):
+        for reading in (truth + ".txt", truth + ".alt.txt"):
+            if os.path.exists(reading):
+                with open(reading, encoding="utf-8") as f:
+                    _, _, one_f1, one_order = ts.score(f.read(), text)
+                f1, order = max(f1, one_f1), max(order, one_order)
     return cells, f1, order
 
 

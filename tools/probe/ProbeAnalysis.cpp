@@ -11,10 +11,12 @@
 
 namespace {
 
-PageTextOptions PrinterOptions(bool listRows, const std::string& mode, const WordDictionaryOnDemand& words)
+PageTextOptions PrinterOptions(bool listRows, bool markers, const std::string& mode,
+                               const WordDictionaryOnDemand& words)
 {
     PageTextOptions options;
     options.listRows = listRows;
+    options.markers = markers;
     options.listGroupMode = mode == "html" ? 3 : 1;
     options.prepareTables = mode != "csv";
     // A list that cannot be loaded answers no to every word, as having no list does.
@@ -24,8 +26,9 @@ PageTextOptions PrinterOptions(bool listRows, const std::string& mode, const Wor
 
 } // namespace
 
-ProbeTextPrinter::ProbeTextPrinter(bool listRows, const std::string& mode, const std::string& dataFolder)
-    : mode_(mode), words_(dataFolder), writer_(text_, PrinterOptions(listRows, mode, words_))
+ProbeTextPrinter::ProbeTextPrinter(bool listRows, bool markers, const std::string& mode,
+                                   const std::string& dataFolder)
+    : mode_(mode), words_(dataFolder), writer_(text_, PrinterOptions(listRows, markers, mode, words_))
 {
 }
 

@@ -21,8 +21,8 @@ struct ConversionSettings;
 // Prints the text (or the list rows) of pages to standard output, page by page.
 class ProbeTextPrinter {
 public:
-    // Mode: "rtf", "html" or "csv".
-    ProbeTextPrinter(bool listRows, const std::string& mode, const std::string& dataFolder);
+    // Mode: "rtf", "html" or "csv"; `markers`: list markers before their items' text.
+    ProbeTextPrinter(bool listRows, bool markers, const std::string& mode, const std::string& dataFolder);
     // Page `index` of `document`, loaded; with mode "rtf" analysed as the conversion does
     // (mirrored when right-to-left text dominates), otherwise mirrored so first. False when the
     // page's stored zones cannot be used (the reason on standard error).

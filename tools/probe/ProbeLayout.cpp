@@ -375,7 +375,7 @@ int RunLayout(const ProbeArgs& args)
     if (args.positional.size() != 1)
         throw std::invalid_argument("usage: layout FILE [--page N] [--password P] [--mode rtf|html|csv] "
                                     "[--options HEX] [--keywords FILE] "
-                                    "--what lines|segments|structures|tree|groups|text|lists|csv");
+                                    "--what lines|segments|structures|tree|groups|text|lists|csv [--markers]");
     const std::string what = args.Option("--what", "lines");
     if (what != "lines" && what != "segments" && what != "structures" && what != "tree" && what != "groups" &&
         what != "text" && what != "lists" && what != "csv") {
@@ -393,7 +393,7 @@ int RunLayout(const ProbeArgs& args)
         return kProbeUsage;
     const ConversionSettings& settings = conversion.settings;
     int tableNumber = 1;
-    ProbeTextPrinter printer(what == "lists", mode, conversion.dataFolder);
+    ProbeTextPrinter printer(what == "lists", args.Flag("--markers"), mode, conversion.dataFolder);
     std::u16string path = platform::Utf8ToUtf16(args.positional[0]);
     std::string password = ProbePasswordList(args);
     CosDocRef doc;
@@ -484,7 +484,7 @@ int RunLayout(const ProbeArgs& args)
 
 ProbeRegistration probeLayoutRegistration("layout",
                       "FILE [--page N] [--password P] [--mode rtf|html|csv] [--options HEX] [--keywords FILE] "
-                      "--what lines|segments|structures|tree|groups|text|lists|csv",
+                      "--what lines|segments|structures|tree|groups|text|lists|csv [--markers]",
                       &RunLayout);
 
 } // namespace
