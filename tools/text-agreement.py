@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """How far our extracted text agrees with poppler's pdftotext, character by character.
 
-usage: text-agreement.py PROBE|TIDECONV [--min RATIO] [--quiet] [--no-leaders] [--joined-hyphens] [--jobs N]
+usage: text-agreement.py PROBE|TIDECONV [--min RATIO] [--quiet] [--no-leaders | --with-leaders]
+                         [--joined-hyphens] [--jobs N]
                          [--summary]
                          PDF_OR_FOLDER...
 
@@ -16,7 +17,8 @@ when --min is given and the overall figure is below it.
 
 --no-leaders takes dot leaders (runs of four or more dots, middle dots or ellipses, spaced or
 not) out of both sides first: the corpus truth leaves them out too, and an extractor that drops
-them loses no words.
+them loses no words. It is on by default for glprobe: gleanhtml leaves dot leaders out of its
+text by design, so counting them would score a decision as lost text; --with-leaders counts them.
 
 --joined-hyphens takes a hyphen that ends a word at the end of a line of our text out of it when a further line of
 the page follows: pdftotext joins a word broken at a line end and drops its hyphen (a line of
@@ -175,6 +177,7 @@ def main(argv):
         return 2
     probe, rest = argv[1], argv[2:]
     minimum, quiet, summary, jobs, inputs = None, False, False, 1, []
+    leaders = not os.path.basename(probe).startswith("glprobe")
     i = 0
     while i < len(rest):
         if rest[i] == "--min":
@@ -193,11 +196,14 @@ def main(argv):
             global joined_hyphens
             joined_hyphens = True
         elif rest[i] == "--no-leaders":
-            global no_leaders
-            no_leaders = True
+            leaders = False
+        elif rest[i] == "--with-leaders":
+            leaders = True
         else:
             inputs.append(rest[i])
         i += 1
+    global no_leaders
+    no_leaders = not leaders
     total_matched = total_larger = 0
     files = good = 0
     low, replaced_in = [], []
