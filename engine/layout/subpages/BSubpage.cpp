@@ -6,6 +6,8 @@
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutText.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
 
 #include <algorithm>
 #include <limits>
@@ -820,6 +822,50 @@ bool SameColumns(const std::vector<BSubpage*>& tops, const std::vector<BSubpage*
     return true;
 }
 
+// A drawn frame or shading around the box: a rectangle or outline, filled or stroked in a
+// colour, not a clip.
+const CEDOCPath* DrawnBoxAround(const CEDOCRect& box, const CEDOCObList& paths)
+{
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const auto* path = dynamic_cast<const CEDOCPath*>(AsConstruct(paths.GetNextValue(p)));
+        if (!path || (path->kind != CEDOCPath::kRectangle && path->kind != CEDOCPath::kFilledBox &&
+                      path->kind != CEDOCPath::kGeneralPath))
+            continue;
+        if (path->paintFlags & (CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd))
+            continue;
+        const bool filled = (path->paintFlags & (CEDOCPath::kFillNonZero | CEDOCPath::kFillEvenOdd)) &&
+                            path->fillColor != 0xFFFFFF;
+        const bool stroked = (path->paintFlags & CEDOCPath::kStroke) && path->strokeColor != 0xFFFFFF;
+        if ((filled || stroked) && path->left <= box.left + 1 && path->right >= box.right - 1 &&
+            path->top >= box.top - 1 && path->bottom <= box.bottom + 1)
+            return path;
+    }
+    return nullptr;
+}
+
+// The columns after the first each sit in a box drawn around them, clear of the first column,
+// and hold text or lists only: boxes set beside the body. `under` is what lies under the row:
+// the body going on at the first column's left and reaching under the boxes.
+bool BoxesBesideTheBody(const BSubpage& row, const BSubpage& first, const BSubpage& under, const CEDOCObList& paths)
+{
+    if (under.left > first.left + 2 || under.left < first.left - 2)
+        return false;
+    for (ListPosition p = row.children.GetHeadPosition(); p;) {
+        const auto* column = static_cast<const BSubpage*>(row.children.GetNextValue(p));
+        if (column == &first)
+            continue;
+        CEDOCObList structures(10);
+        column->CollectStructureSegments(structures);
+        for (ListPosition q = structures.GetHeadPosition(); q;)
+            if (static_cast<const BSegment*>(structures.GetNextValue(q))->GetKind() != 2)
+                return false;
+        const CEDOCPath* box = DrawnBoxAround(*column, paths);
+        if (!box || box->left < first.right || under.right < box->left)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void BSubpage::ReadColumnsPastInsets(bool besideColumns)
@@ -921,10 +967,10 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
     }
 }
 
-void BSubpage::ReadShortColumnsOn()
+void BSubpage::ReadShortColumnsOn(const CEDOCPage& page)
 {
     for (ListPosition p = children.GetHeadPosition(); p;)
-        AsSubpage(children.GetNextValue(p))->ReadShortColumnsOn();
+        AsSubpage(children.GetNextValue(p))->ReadShortColumnsOn(page);
     if (GetCutDirection() != 1 || children.GetCount() < 2)
         return;
     for (ListPosition p = children.GetHeadPosition(); p;) {
@@ -944,9 +990,13 @@ void BSubpage::ReadShortColumnsOn()
         // The first column's last paragraph runs on under the row, neither the second column nor
         // the row's end goes on from where the one before stops, and the second column starts
         // anew (a box set beside the body, the body running full width under it): the first
-        // column and what lies under it are read before the other columns.
-        if (JoinFit(*first, *below) > 0 && JoinFit(*last, *below) <= 0 && JoinFit(*first, *second) <= 0 &&
-            !StartsInLowerCase(*second)) {
+        // column and what lies under it are read before the other columns. Where the body's
+        // paragraphs end at the box's foot the text tells nothing, but a frame or shading drawn
+        // round the other columns does: they are boxes set aside, and the body reads on.
+        const bool runsOn = JoinFit(*first, *below) > 0 && JoinFit(*last, *below) <= 0 &&
+                            JoinFit(*first, *second) <= 0;
+        const bool boxed = JoinFit(*first, *below) >= 0 && BoxesBesideTheBody(*row, *first, *below, page.paths);
+        if ((runsOn || boxed) && !StartsInLowerCase(*second)) {
             auto* body = new BSubpage(nullptr);
             body->CEDOCRect::operator=(*first);
             ExtendRect(*body, below->left, below->right, below->top, below->bottom);

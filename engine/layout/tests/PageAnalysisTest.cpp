@@ -1072,7 +1072,8 @@ TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
 // left column is read whole before the right one; where every paragraph ends whole, the text
 // under the left column only stays after both. A box set beside the body, the body running on
 // full width under it (no heading then): where the body's paragraph runs on under the box, the
-// body is read whole before the box. A word's first letter names its piece: the title (t), the
+// body is read whole before the box; where its paragraphs end at the box's foot, only a frame
+// drawn round the box tells it from a column. A word's first letter names its piece: the title (t), the
 // left column (a), the heading (h), the text under the left column or the body under the box
 // (b), the right column or the box (c).
 TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
@@ -1081,12 +1082,15 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
         const char* name;
         bool wide, aEnds, bStarts, bEnds, cStarts;
         const char* read;
+        bool framed = false;
     };
     const Case cases[] = {
         {"the left column runs on into the right one", false, true, true, false, false, "tahbc"},
         {"every paragraph whole", false, true, true, true, true, "tachb"},
+        {"every paragraph whole, the right column framed", false, true, true, true, true, "tachb", true},
         {"the body runs on under the box beside it", true, false, false, true, true, "tabc"},
         {"the body's paragraphs end at the box's foot", true, true, true, true, true, "tacb"},
+        {"the body's paragraphs end at the foot of a framed box", true, true, true, true, true, "tabc", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1106,6 +1110,8 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
             paragraph('b', 60, 292, 200, 8, c.bStarts, c.bEnds);
         }
         paragraph('c', 275, 700, 200, 12, c.cStarts, true);
+        if (c.framed)
+            test.Path(test.factory.Box(CEDOCRect(268, 712, 482, 560), false));
         std::string tree;
         EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
     }
