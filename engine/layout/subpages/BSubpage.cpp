@@ -1,5 +1,6 @@
 #include "engine/layout/subpages/BSubpage.h"
 
+#include "engine/layout/lines/ParagraphJoin.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/toolbox/BRectGenerator.h"
@@ -762,6 +763,41 @@ bool StartsInLowerCase(const BSubpage& column)
     return LetterCase(phrase->text.GetAt(0)) < 0;
 }
 
+// Whether the piece ends in a heading: its lowest text, under all else in it, is one short
+// line of a few words in bold, opening with a capital or a number and ending without a stop or
+// a label's colon. A heading goes on into the text set under it.
+bool EndsInHeading(const BSubpage& piece)
+{
+    const BTextSegment* text = EdgeText(piece, true);
+    if (!text || text->lines.GetCount() != 1)
+        return false;
+    CEDOCObList structures(10);
+    piece.CollectStructureSegments(structures);
+    for (ListPosition p = structures.GetHeadPosition(); p;)
+        if (static_cast<const BSegment*>(structures.GetNextValue(p))->top < text->bottom)
+            return false;
+    const auto* line = static_cast<const BHybridLine*>(text->lines.GetHead());
+    const CEDOCPhrase* first = nullptr;
+    const CEDOCPhrase* last = nullptr;
+    int phrases = 0;
+    for (ListPosition p = line->objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(p));
+        if (!phrase || phrase->text.GetLength() == 0)
+            continue;
+        first = first ? first : phrase;
+        last = phrase;
+        ++phrases;
+        if (phrase->text.GetAt(phrase->text.GetLength() - 1) == u':')
+            return false;
+    }
+    if (!first || phrases > 8 || last->right > piece.left + 0.75f * (piece.right - piece.left) ||
+        !AllPhrasesBold(line->objects))
+        return false;
+    const char16_t opening = first->text.GetAt(0);
+    const char16_t closing = last->text.GetAt(last->text.GetLength() - 1);
+    return (LetterCase(opening) > 0 || (opening >= u'0' && opening <= u'9')) && IsWordLetter(closing);
+}
+
 // How well text running from one column piece into the next fits: a paragraph going on into
 // one that goes on, or ending before one that starts, fits; the other pairs do not.
 int JoinFit(const BSubpage& from, const BSubpage& to)
@@ -799,8 +835,8 @@ bool ColumnPieces(BSubpage& row, std::vector<BSubpage*>& pieces, BSubpage*& inse
     return true;
 }
 
-// Pieces of the same columns, above and below, holding only running text: a table's column
-// or a formula's is none.
+// Pieces of the same columns, above and below, holding only running text and lists: a table's
+// column or a formula's is none.
 bool SameColumns(const std::vector<BSubpage*>& tops, const std::vector<BSubpage*>& feet)
 {
     if (tops.size() < 2 || tops.size() != feet.size())
@@ -809,8 +845,9 @@ bool SameColumns(const std::vector<BSubpage*>& tops, const std::vector<BSubpage*
         for (const BSubpage* piece : *pieces) {
             CEDOCObList structures(10);
             piece->CollectStructureSegments(structures);
-            if (!structures.IsEmpty())
-                return false;
+            for (ListPosition p = structures.GetHeadPosition(); p;)
+                if (static_cast<const BSegment*>(structures.GetNextValue(p))->GetKind() != 2)
+                    return false;
         }
     for (std::size_t i = 0; i < tops.size(); ++i) {
         const BSubpage* a = tops[i];
@@ -912,19 +949,28 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
         } else if (!besideColumns) {
             inset = nullptr;
         }
-        if (!pieces || !inset || inset->left < above->left - 1 || inset->right > above->right + 1) {
+        // A heading at the foot of an upper piece goes on into its own column's lower piece: the
+        // rows of the same columns, stacked with nothing between, are then weighed too.
+        bool headed = false;
+        for (std::size_t i = 0; pieces && i < tops.size(); ++i)
+            headed = headed || EndsInHeading(*tops[i]);
+        if (!pieces || (!inset && !(headed && !insetAt && !innerInset)) ||
+            (inset && (inset->left < above->left - 1 || inset->right > above->right + 1))) {
             p = insetAt ? insetAt : belowAt;
             continue;
         }
         // Across the rows: each top into the next, the last top into the first foot, each foot
         // into the next. Down the columns: each top into its foot, each foot into the next top.
-        int across = JoinFit(*tops.back(), *feet.front()), down = 0;
+        const auto fromTop = [](const BSubpage& top, const BSubpage& next, bool ownColumn) {
+            return EndsInHeading(top) ? (ownColumn ? 1 : -1) : JoinFit(top, next);
+        };
+        int across = fromTop(*tops.back(), *feet.front(), false), down = 0;
         for (std::size_t i = 0; i + 1 < tops.size(); ++i) {
-            across += JoinFit(*tops[i], *tops[i + 1]) + JoinFit(*feet[i], *feet[i + 1]);
+            across += fromTop(*tops[i], *tops[i + 1], false) + JoinFit(*feet[i], *feet[i + 1]);
             down += JoinFit(*feet[i], *tops[i + 1]);
         }
         for (std::size_t i = 0; i < tops.size(); ++i)
-            down += JoinFit(*tops[i], *feet[i]);
+            down += fromTop(*tops[i], *feet[i], true);
         if (down <= across) {
             p = insetAt ? insetAt : belowAt;
             continue;
@@ -1028,7 +1074,10 @@ void BSubpage::ReadShortColumnsOn(const CEDOCPage& page)
             const BSubpage* column = AsSubpage(row->children.GetNextValue(q));
             shorter = shorter && (column == first || column->bottom > first->bottom);
         }
-        if (!shorter)
+        // A heading at the first column's foot goes on into the text under it, however far the
+        // other columns reach.
+        const bool headed = EndsInHeading(*first);
+        if (!shorter && !headed)
             continue;
         // The head of the node below: its text under the first column only, over all else in it.
         const auto under = [&](const BSegment* s) { return s->left >= first->left - 1 && s->right <= first->right + 1; };
@@ -1059,11 +1108,12 @@ void BSubpage::ReadShortColumnsOn(const CEDOCPage& page)
         head->right = first->right;
         // Across: the first column into the second, the last into the head. Down: the first
         // column into the head, the head into the second, which must fit: a heading or a
-        // whole paragraph under the first column alone tells nothing.
+        // whole paragraph under the first column alone tells nothing, unless the first column
+        // ends in a heading over it.
         const int into = JoinFit(*head, *second);
-        const int across = JoinFit(*first, *second) + JoinFit(*last, *head);
-        const int down = JoinFit(*first, *head) + into;
-        if (into <= 0 || down <= across) {
+        const int across = (headed ? -1 : JoinFit(*first, *second)) + JoinFit(*last, *head);
+        const int down = (headed ? 1 : JoinFit(*first, *head)) + into;
+        if ((into <= 0 && !headed) || down <= across) {
             head->textSegments.RemoveAll();
             delete head;
             continue;
