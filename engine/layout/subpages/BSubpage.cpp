@@ -790,8 +790,7 @@ bool EndsInHeading(const BSubpage& piece)
         if (phrase->text.GetAt(phrase->text.GetLength() - 1) == u':')
             return false;
     }
-    if (!first || phrases > 8 || last->right > piece.left + 0.75f * (piece.right - piece.left) ||
-        !AllPhrasesBold(line->objects))
+    if (!first || phrases > 8 || last->right > piece.right - 2.5f * last->size || !AllPhrasesBold(line->objects))
         return false;
     const char16_t opening = first->text.GetAt(0);
     const char16_t closing = last->text.GetAt(last->text.GetLength() - 1);
@@ -807,18 +806,19 @@ int JoinFit(const BSubpage& from, const BSubpage& to)
 }
 
 // The pieces of a row of columns, in order; a piece that holds a block over a row of columns
-// of its own (a block across the last columns only) gives that block as `inset` and its columns
-// as pieces. `containers` are the nodes left empty when the pieces move.
+// of its own (a block across the last columns only; under them with `blockUnder`) gives that
+// block as `inset` and its columns as pieces. `containers` are the nodes left empty when the
+// pieces move.
 bool ColumnPieces(BSubpage& row, std::vector<BSubpage*>& pieces, BSubpage*& inset, std::size_t& insetBefore,
-                  std::vector<BSubpage*>& containers)
+                  std::vector<BSubpage*>& containers, bool blockUnder = false)
 {
     if (row.children.GetCount() < 2 || row.GetCutDirection() != 0)
         return false;
     for (ListPosition p = row.children.GetHeadPosition(); p;) {
         auto* child = static_cast<BSubpage*>(row.children.GetNextValue(p));
         if (child->children.GetCount() == 2 && child->GetCutDirection() == 1 && !inset) {
-            auto* block = static_cast<BSubpage*>(child->children.GetHead());
-            auto* columns = static_cast<BSubpage*>(child->children.GetTail());
+            auto* block = static_cast<BSubpage*>(blockUnder ? child->children.GetTail() : child->children.GetHead());
+            auto* columns = static_cast<BSubpage*>(blockUnder ? child->children.GetHead() : child->children.GetTail());
             if (!block->children.IsEmpty() || block->fixed || columns->children.GetCount() < 2 ||
                 columns->GetCutDirection() != 0)
                 return false;
@@ -933,17 +933,20 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
         std::vector<BSubpage*> tops, feet, containers;
         BSubpage* innerInset = nullptr;
         std::size_t insetBefore = 0;
-        const bool pieces = ColumnPieces(*above, tops, innerInset, insetBefore, containers) && !innerInset &&
+        // The block may also sit under the upper row's last columns, at the foot of that row.
+        const bool pieces = ColumnPieces(*above, tops, innerInset, insetBefore, containers, true) &&
                             ColumnPieces(*below, feet, innerInset, insetBefore, containers) &&
                             !(inset && innerInset) && SameColumns(tops, feet);
+        const bool insetAbove = innerInset && containers.size() == 2 && above->children.Find(containers.front());
         // A block across every column of the page (a figure between two runs of columns) ends
         // them; one beside which another column runs on is set into them.
         if (innerInset) {
             inset = innerInset;
             bool runsBeside = false;
+            const float middle = (inset->top + inset->bottom) / 2;
             for (std::size_t i = 0; i < feet.size(); ++i)
-                runsBeside = runsBeside ||
-                             (feet[i]->top > (inset->top + inset->bottom) / 2 && below->children.Find(feet[i]));
+                runsBeside = runsBeside || (insetAbove ? tops[i]->bottom < middle && above->children.Find(tops[i])
+                                                       : feet[i]->top > middle && below->children.Find(feet[i]));
             if (!runsBeside)
                 inset = nullptr;
         } else if (!besideColumns) {
@@ -971,7 +974,9 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
         }
         for (std::size_t i = 0; i < tops.size(); ++i)
             down += fromTop(*tops[i], *feet[i], true);
-        if (down <= across) {
+        // A block across some columns with another running on beside it is set into their
+        // flow: where the pieces' edges fit either reading as well, the columns run past it.
+        if (down < across || (down == across && !(inset && down > 0))) {
             p = insetAt ? insetAt : belowAt;
             continue;
         }

@@ -1030,9 +1030,10 @@ TEST(PageAnalysisTest, ColumnsOfEntriesAtOnePitchStayATable)
 
 // Three columns with a pull quote across the second and third, part-way down. Where the second
 // column's paragraph ends over the quote and a new one starts under it while the third's runs on
-// under it in lower case, the text runs down each column past the quote. Where the paragraphs
-// run from the second column's top into the third's and on under the quote, or nothing tells,
-// the rows over and under the quote are read in turn. A word's first letter names its piece:
+// under it in lower case, the text runs down each column past the quote, as it does where every
+// paragraph ends whole and so fits either reading. Where the paragraphs run from the second
+// column's top into the third's and on under the quote, the rows over and under the quote are
+// read in turn. A word's first letter names its piece:
 // the first column (a), the second over and under the quote (b, c), the quote (q), the third
 // over and under it (d, e).
 TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
@@ -1045,7 +1046,7 @@ TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
     const Case cases[] = {
         {"the third column runs on under the quote", true, true, false, true, false, "abqcde"},
         {"the text runs across the rows", false, false, false, false, true, "abdqce"},
-        {"every paragraph whole", true, true, true, true, true, "abdqce"},
+        {"every paragraph whole", true, true, true, true, true, "abqcde"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -507,3 +507,48 @@ TEST(BSubpage, AHeadingOverACutGoesOnIntoItsColumn)
         EXPECT_EQ(PiecesRead(tree.root), c.read) << PrintSubpages(tree.root);
     }
 }
+
+// Three columns, a pull quote across the second and third at the foot of the upper row, the
+// cut under it running across the first column under a bold heading: the columns are read down
+// past the cut, the quote in the second. With the heading in the body's face and the paragraphs
+// whole nothing tells, and the rows are read in turn. The pieces: the first column over and
+// under the cut (a, b) with its heading (h), the second (c, d), the quote (q), the third (e, f).
+TEST(BSubpage, ColumnsRunOnPastAQuoteAtTheFootOfARow)
+{
+    for (const bool bold : {true, false}) {
+        SCOPED_TRACE(bold ? "a bold heading" : "a heading in the body's face");
+        Tree tree;
+        tree.factory.DefaultFont();
+        CEDOCFont* face = bold ? tree.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold")
+                               : tree.factory.DefaultFont();
+        tree.root.CEDOCRect::operator=(CEDOCRect(0, 700, 480, 100));
+        auto* upper = new BSubpage(&tree.root);
+        upper->CEDOCRect::operator=(CEDOCRect(0, 700, 480, 435));
+        BSubpage* first = ProseLeaf(upper, tree, 'a', CEDOCRect(0, 700, 150, 460), 20, true, true);
+        BSubpage* heading = ProseLeaf(&tree.root, tree, 'h', CEDOCRect(0, 447, 90, 435), 1, true, false, face);
+        first->textSegments.AddTail(heading->textSegments.RemoveHead());
+        delete heading;
+        first->bottom = 435;
+        upper->children.AddTail(first);
+        auto* stack = new BSubpage(upper);
+        stack->CEDOCRect::operator=(CEDOCRect(165, 700, 480, 440));
+        auto* tops = new BSubpage(stack);
+        tops->CEDOCRect::operator=(CEDOCRect(165, 700, 480, 496));
+        tops->children.AddTail(ProseLeaf(tops, tree, 'c', CEDOCRect(165, 700, 315, 496), 17, !bold, true));
+        tops->children.AddTail(ProseLeaf(tops, tree, 'e', CEDOCRect(330, 700, 480, 496), 17, !bold, true));
+        stack->children.AddTail(tops);
+        stack->children.AddTail(ProseLeaf(stack, tree, 'q', CEDOCRect(180, 476, 465, 452), 2, true, true));
+        upper->children.AddTail(stack);
+        tree.root.children.AddTail(upper);
+        auto* lower = new BSubpage(&tree.root);
+        lower->CEDOCRect::operator=(CEDOCRect(0, 425, 480, 100));
+        lower->children.AddTail(ProseLeaf(lower, tree, 'b', CEDOCRect(0, 425, 150, 100), 27, true, bold));
+        lower->children.AddTail(ProseLeaf(lower, tree, 'd', CEDOCRect(165, 425, 315, 100), 27, true, bold));
+        lower->children.AddTail(ProseLeaf(lower, tree, 'f', CEDOCRect(330, 425, 480, 100), 27, true, true));
+        tree.root.children.AddTail(lower);
+        tree.root.ReadColumnsPastInsets();
+        tree.root.Normalize(true);
+        EXPECT_EQ(PiecesRead(tree.root), bold ? "ahbcqdef" : "ahceqbdf") << PrintSubpages(tree.root);
+    }
+}
+
