@@ -382,7 +382,7 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
     }
     root.ReadColumnsPastInsets();
     root.Normalize(true);
-    root.ReadShortColumnsOn();
+    root.ReadShortColumnsOn(page);
     root.Normalize(true);
     root.SetParents();
     root.DistributeObjects(work.textBoxes, work.contentBox);

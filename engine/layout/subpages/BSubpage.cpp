@@ -1,11 +1,14 @@
 #include "engine/layout/subpages/BSubpage.h"
 
+#include "engine/layout/lines/ParagraphJoin.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/toolbox/BRectGenerator.h"
 #include "engine/layout/toolbox/LayoutGeometry.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutText.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/page/model/CEDOCPath.h"
 
 #include <algorithm>
 #include <limits>
@@ -760,6 +763,40 @@ bool StartsInLowerCase(const BSubpage& column)
     return LetterCase(phrase->text.GetAt(0)) < 0;
 }
 
+// Whether the piece ends in a heading: its lowest text, under all else in it, is one short
+// line of a few words in bold, opening with a capital or a number and ending without a stop or
+// a label's colon. A heading goes on into the text set under it.
+bool EndsInHeading(const BSubpage& piece)
+{
+    const BTextSegment* text = EdgeText(piece, true);
+    if (!text || text->lines.GetCount() != 1)
+        return false;
+    CEDOCObList structures(10);
+    piece.CollectStructureSegments(structures);
+    for (ListPosition p = structures.GetHeadPosition(); p;)
+        if (static_cast<const BSegment*>(structures.GetNextValue(p))->top < text->bottom)
+            return false;
+    const auto* line = static_cast<const BHybridLine*>(text->lines.GetHead());
+    const CEDOCPhrase* first = nullptr;
+    const CEDOCPhrase* last = nullptr;
+    int phrases = 0;
+    for (ListPosition p = line->objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(p));
+        if (!phrase || phrase->text.GetLength() == 0)
+            continue;
+        first = first ? first : phrase;
+        last = phrase;
+        ++phrases;
+        if (phrase->text.GetAt(phrase->text.GetLength() - 1) == u':')
+            return false;
+    }
+    if (!first || phrases > 8 || last->right > piece.right - 2.5f * last->size || !AllPhrasesBold(line->objects))
+        return false;
+    const char16_t opening = first->text.GetAt(0);
+    const char16_t closing = last->text.GetAt(last->text.GetLength() - 1);
+    return (LetterCase(opening) > 0 || (opening >= u'0' && opening <= u'9')) && IsWordLetter(closing);
+}
+
 // How well text running from one column piece into the next fits: a paragraph going on into
 // one that goes on, or ending before one that starts, fits; the other pairs do not.
 int JoinFit(const BSubpage& from, const BSubpage& to)
@@ -769,18 +806,19 @@ int JoinFit(const BSubpage& from, const BSubpage& to)
 }
 
 // The pieces of a row of columns, in order; a piece that holds a block over a row of columns
-// of its own (a block across the last columns only) gives that block as `inset` and its columns
-// as pieces. `containers` are the nodes left empty when the pieces move.
+// of its own (a block across the last columns only; under them with `blockUnder`) gives that
+// block as `inset` and its columns as pieces. `containers` are the nodes left empty when the
+// pieces move.
 bool ColumnPieces(BSubpage& row, std::vector<BSubpage*>& pieces, BSubpage*& inset, std::size_t& insetBefore,
-                  std::vector<BSubpage*>& containers)
+                  std::vector<BSubpage*>& containers, bool blockUnder = false)
 {
     if (row.children.GetCount() < 2 || row.GetCutDirection() != 0)
         return false;
     for (ListPosition p = row.children.GetHeadPosition(); p;) {
         auto* child = static_cast<BSubpage*>(row.children.GetNextValue(p));
         if (child->children.GetCount() == 2 && child->GetCutDirection() == 1 && !inset) {
-            auto* block = static_cast<BSubpage*>(child->children.GetHead());
-            auto* columns = static_cast<BSubpage*>(child->children.GetTail());
+            auto* block = static_cast<BSubpage*>(blockUnder ? child->children.GetTail() : child->children.GetHead());
+            auto* columns = static_cast<BSubpage*>(blockUnder ? child->children.GetHead() : child->children.GetTail());
             if (!block->children.IsEmpty() || block->fixed || columns->children.GetCount() < 2 ||
                 columns->GetCutDirection() != 0)
                 return false;
@@ -797,8 +835,8 @@ bool ColumnPieces(BSubpage& row, std::vector<BSubpage*>& pieces, BSubpage*& inse
     return true;
 }
 
-// Pieces of the same columns, above and below, holding only running text: a table's column
-// or a formula's is none.
+// Pieces of the same columns, above and below, holding only running text and lists: a table's
+// column or a formula's is none.
 bool SameColumns(const std::vector<BSubpage*>& tops, const std::vector<BSubpage*>& feet)
 {
     if (tops.size() < 2 || tops.size() != feet.size())
@@ -807,14 +845,59 @@ bool SameColumns(const std::vector<BSubpage*>& tops, const std::vector<BSubpage*
         for (const BSubpage* piece : *pieces) {
             CEDOCObList structures(10);
             piece->CollectStructureSegments(structures);
-            if (!structures.IsEmpty())
-                return false;
+            for (ListPosition p = structures.GetHeadPosition(); p;)
+                if (static_cast<const BSegment*>(structures.GetNextValue(p))->GetKind() != 2)
+                    return false;
         }
     for (std::size_t i = 0; i < tops.size(); ++i) {
         const BSubpage* a = tops[i];
         const BSubpage* b = feet[i];
         const float overlap = std::min(a->right, b->right) - std::max(a->left, b->left);
         if (overlap < 0.8f * std::min(a->right - a->left, b->right - b->left))
+            return false;
+    }
+    return true;
+}
+
+// A drawn frame or shading around the box: a rectangle or outline, filled or stroked in a
+// colour, not a clip.
+const CEDOCPath* DrawnBoxAround(const CEDOCRect& box, const CEDOCObList& paths)
+{
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const auto* path = dynamic_cast<const CEDOCPath*>(AsConstruct(paths.GetNextValue(p)));
+        if (!path || (path->kind != CEDOCPath::kRectangle && path->kind != CEDOCPath::kFilledBox &&
+                      path->kind != CEDOCPath::kGeneralPath))
+            continue;
+        if (path->paintFlags & (CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd))
+            continue;
+        const bool filled = (path->paintFlags & (CEDOCPath::kFillNonZero | CEDOCPath::kFillEvenOdd)) &&
+                            path->fillColor != 0xFFFFFF;
+        const bool stroked = (path->paintFlags & CEDOCPath::kStroke) && path->strokeColor != 0xFFFFFF;
+        if ((filled || stroked) && path->left <= box.left + 1 && path->right >= box.right - 1 &&
+            path->top >= box.top - 1 && path->bottom <= box.bottom + 1)
+            return path;
+    }
+    return nullptr;
+}
+
+// The columns after the first each sit in a box drawn around them, clear of the first column,
+// and hold text or lists only: boxes set beside the body. `under` is what lies under the row:
+// the body going on at the first column's left and reaching under the boxes.
+bool BoxesBesideTheBody(const BSubpage& row, const BSubpage& first, const BSubpage& under, const CEDOCObList& paths)
+{
+    if (under.left > first.left + 2 || under.left < first.left - 2)
+        return false;
+    for (ListPosition p = row.children.GetHeadPosition(); p;) {
+        const auto* column = static_cast<const BSubpage*>(row.children.GetNextValue(p));
+        if (column == &first)
+            continue;
+        CEDOCObList structures(10);
+        column->CollectStructureSegments(structures);
+        for (ListPosition q = structures.GetHeadPosition(); q;)
+            if (static_cast<const BSegment*>(structures.GetNextValue(q))->GetKind() != 2)
+                return false;
+        const CEDOCPath* box = DrawnBoxAround(*column, paths);
+        if (!box || box->left < first.right || under.right < box->left)
             return false;
     }
     return true;
@@ -850,36 +933,50 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
         std::vector<BSubpage*> tops, feet, containers;
         BSubpage* innerInset = nullptr;
         std::size_t insetBefore = 0;
-        const bool pieces = ColumnPieces(*above, tops, innerInset, insetBefore, containers) && !innerInset &&
+        // The block may also sit under the upper row's last columns, at the foot of that row.
+        const bool pieces = ColumnPieces(*above, tops, innerInset, insetBefore, containers, true) &&
                             ColumnPieces(*below, feet, innerInset, insetBefore, containers) &&
                             !(inset && innerInset) && SameColumns(tops, feet);
+        const bool insetAbove = innerInset && containers.size() == 2 && above->children.Find(containers.front());
         // A block across every column of the page (a figure between two runs of columns) ends
         // them; one beside which another column runs on is set into them.
         if (innerInset) {
             inset = innerInset;
             bool runsBeside = false;
+            const float middle = (inset->top + inset->bottom) / 2;
             for (std::size_t i = 0; i < feet.size(); ++i)
-                runsBeside = runsBeside ||
-                             (feet[i]->top > (inset->top + inset->bottom) / 2 && below->children.Find(feet[i]));
+                runsBeside = runsBeside || (insetAbove ? tops[i]->bottom < middle && above->children.Find(tops[i])
+                                                       : feet[i]->top > middle && below->children.Find(feet[i]));
             if (!runsBeside)
                 inset = nullptr;
         } else if (!besideColumns) {
             inset = nullptr;
         }
-        if (!pieces || !inset || inset->left < above->left - 1 || inset->right > above->right + 1) {
+        // A heading at the foot of an upper piece goes on into its own column's lower piece: the
+        // rows of the same columns, stacked with nothing between, are then weighed too.
+        bool headed = false;
+        for (std::size_t i = 0; pieces && i < tops.size(); ++i)
+            headed = headed || EndsInHeading(*tops[i]);
+        if (!pieces || (!inset && !(headed && !insetAt && !innerInset)) ||
+            (inset && (inset->left < above->left - 1 || inset->right > above->right + 1))) {
             p = insetAt ? insetAt : belowAt;
             continue;
         }
         // Across the rows: each top into the next, the last top into the first foot, each foot
         // into the next. Down the columns: each top into its foot, each foot into the next top.
-        int across = JoinFit(*tops.back(), *feet.front()), down = 0;
+        const auto fromTop = [](const BSubpage& top, const BSubpage& next, bool ownColumn) {
+            return EndsInHeading(top) ? (ownColumn ? 1 : -1) : JoinFit(top, next);
+        };
+        int across = fromTop(*tops.back(), *feet.front(), false), down = 0;
         for (std::size_t i = 0; i + 1 < tops.size(); ++i) {
-            across += JoinFit(*tops[i], *tops[i + 1]) + JoinFit(*feet[i], *feet[i + 1]);
+            across += fromTop(*tops[i], *tops[i + 1], false) + JoinFit(*feet[i], *feet[i + 1]);
             down += JoinFit(*feet[i], *tops[i + 1]);
         }
         for (std::size_t i = 0; i < tops.size(); ++i)
-            down += JoinFit(*tops[i], *feet[i]);
-        if (down <= across) {
+            down += fromTop(*tops[i], *feet[i], true);
+        // A block across some columns with another running on beside it is set into their
+        // flow: where the pieces' edges fit either reading as well, the columns run past it.
+        if (down < across || (down == across && !(inset && down > 0))) {
             p = insetAt ? insetAt : belowAt;
             continue;
         }
@@ -921,10 +1018,10 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
     }
 }
 
-void BSubpage::ReadShortColumnsOn()
+void BSubpage::ReadShortColumnsOn(const CEDOCPage& page)
 {
     for (ListPosition p = children.GetHeadPosition(); p;)
-        AsSubpage(children.GetNextValue(p))->ReadShortColumnsOn();
+        AsSubpage(children.GetNextValue(p))->ReadShortColumnsOn(page);
     if (GetCutDirection() != 1 || children.GetCount() < 2)
         return;
     for (ListPosition p = children.GetHeadPosition(); p;) {
@@ -944,9 +1041,13 @@ void BSubpage::ReadShortColumnsOn()
         // The first column's last paragraph runs on under the row, neither the second column nor
         // the row's end goes on from where the one before stops, and the second column starts
         // anew (a box set beside the body, the body running full width under it): the first
-        // column and what lies under it are read before the other columns.
-        if (JoinFit(*first, *below) > 0 && JoinFit(*last, *below) <= 0 && JoinFit(*first, *second) <= 0 &&
-            !StartsInLowerCase(*second)) {
+        // column and what lies under it are read before the other columns. Where the body's
+        // paragraphs end at the box's foot the text tells nothing, but a frame or shading drawn
+        // round the other columns does: they are boxes set aside, and the body reads on.
+        const bool runsOn = JoinFit(*first, *below) > 0 && JoinFit(*last, *below) <= 0 &&
+                            JoinFit(*first, *second) <= 0;
+        const bool boxed = JoinFit(*first, *below) >= 0 && BoxesBesideTheBody(*row, *first, *below, page.paths);
+        if ((runsOn || boxed) && !StartsInLowerCase(*second)) {
             auto* body = new BSubpage(nullptr);
             body->CEDOCRect::operator=(*first);
             ExtendRect(*body, below->left, below->right, below->top, below->bottom);
@@ -978,7 +1079,10 @@ void BSubpage::ReadShortColumnsOn()
             const BSubpage* column = AsSubpage(row->children.GetNextValue(q));
             shorter = shorter && (column == first || column->bottom > first->bottom);
         }
-        if (!shorter)
+        // A heading at the first column's foot goes on into the text under it, however far the
+        // other columns reach.
+        const bool headed = EndsInHeading(*first);
+        if (!shorter && !headed)
             continue;
         // The head of the node below: its text under the first column only, over all else in it.
         const auto under = [&](const BSegment* s) { return s->left >= first->left - 1 && s->right <= first->right + 1; };
@@ -1009,11 +1113,12 @@ void BSubpage::ReadShortColumnsOn()
         head->right = first->right;
         // Across: the first column into the second, the last into the head. Down: the first
         // column into the head, the head into the second, which must fit: a heading or a
-        // whole paragraph under the first column alone tells nothing.
+        // whole paragraph under the first column alone tells nothing, unless the first column
+        // ends in a heading over it.
         const int into = JoinFit(*head, *second);
-        const int across = JoinFit(*first, *second) + JoinFit(*last, *head);
-        const int down = JoinFit(*first, *head) + into;
-        if (into <= 0 || down <= across) {
+        const int across = (headed ? -1 : JoinFit(*first, *second)) + JoinFit(*last, *head);
+        const int down = (headed ? 1 : JoinFit(*first, *head)) + into;
+        if ((into <= 0 && !headed) || down <= across) {
             head->textSegments.RemoveAll();
             delete head;
             continue;

@@ -54,8 +54,10 @@ public:
     void ReadColumnsPastInsets(bool besideColumns = false);
     // Text under the first column only of a row of columns whose others end higher, above all
     // else under the row: when the paragraphs' ends and starts say the first column runs on into
-    // it and it into the second column, it joins the first column.
-    void ReadShortColumnsOn();
+    // it and it into the second column, it joins the first column. The first column and the text
+    // under it are read before the others when the first's last paragraph runs on under the row,
+    // or when the others are boxes drawn beside it.
+    void ReadShortColumnsOn(const CEDOCPage& page);
 
     // The X-Y cut: the node takes the bounding box of its segments and is cut at its widest
     // column gaps or tallest row gaps into children, each subdivided in turn; a node that no

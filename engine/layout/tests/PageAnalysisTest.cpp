@@ -1030,9 +1030,10 @@ TEST(PageAnalysisTest, ColumnsOfEntriesAtOnePitchStayATable)
 
 // Three columns with a pull quote across the second and third, part-way down. Where the second
 // column's paragraph ends over the quote and a new one starts under it while the third's runs on
-// under it in lower case, the text runs down each column past the quote. Where the paragraphs
-// run from the second column's top into the third's and on under the quote, or nothing tells,
-// the rows over and under the quote are read in turn. A word's first letter names its piece:
+// under it in lower case, the text runs down each column past the quote, as it does where every
+// paragraph ends whole and so fits either reading. Where the paragraphs run from the second
+// column's top into the third's and on under the quote, the rows over and under the quote are
+// read in turn. A word's first letter names its piece:
 // the first column (a), the second over and under the quote (b, c), the quote (q), the third
 // over and under it (d, e).
 TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
@@ -1045,7 +1046,7 @@ TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
     const Case cases[] = {
         {"the third column runs on under the quote", true, true, false, true, false, "abqcde"},
         {"the text runs across the rows", false, false, false, false, true, "abdqce"},
-        {"every paragraph whole", true, true, true, true, true, "abdqce"},
+        {"every paragraph whole", true, true, true, true, true, "abqcde"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1072,7 +1073,8 @@ TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
 // left column is read whole before the right one; where every paragraph ends whole, the text
 // under the left column only stays after both. A box set beside the body, the body running on
 // full width under it (no heading then): where the body's paragraph runs on under the box, the
-// body is read whole before the box. A word's first letter names its piece: the title (t), the
+// body is read whole before the box; where its paragraphs end at the box's foot, only a frame
+// drawn round the box tells it from a column. A word's first letter names its piece: the title (t), the
 // left column (a), the heading (h), the text under the left column or the body under the box
 // (b), the right column or the box (c).
 TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
@@ -1081,12 +1083,15 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
         const char* name;
         bool wide, aEnds, bStarts, bEnds, cStarts;
         const char* read;
+        bool framed = false;
     };
     const Case cases[] = {
         {"the left column runs on into the right one", false, true, true, false, false, "tahbc"},
         {"every paragraph whole", false, true, true, true, true, "tachb"},
+        {"every paragraph whole, the right column framed", false, true, true, true, true, "tachb", true},
         {"the body runs on under the box beside it", true, false, false, true, true, "tabc"},
         {"the body's paragraphs end at the box's foot", true, true, true, true, true, "tacb"},
+        {"the body's paragraphs end at the foot of a framed box", true, true, true, true, true, "tabc", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1106,6 +1111,8 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
             paragraph('b', 60, 292, 200, 8, c.bStarts, c.bEnds);
         }
         paragraph('c', 275, 700, 200, 12, c.cStarts, true);
+        if (c.framed)
+            test.Path(test.factory.Box(CEDOCRect(268, 712, 482, 560), false));
         std::string tree;
         EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
     }

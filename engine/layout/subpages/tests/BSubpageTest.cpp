@@ -1,11 +1,13 @@
 #include "engine/layout/subpages/BSubpage.h"
 
+#include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BStructSegment.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/tests/kit/GridPage.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/tests/kit/SubpagePrinter.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCPage.h"
 
 #include <gtest/gtest.h>
@@ -392,3 +394,161 @@ TEST(BSubpage, RowsAlignedAcrossColumnsLeaveAParagraphWhole)
         EXPECT_EQ(PrintSubpages(tree.root), c.expected);
     }
 }
+
+namespace {
+
+// A leaf of lines of words, one line every 12 points down from the box's top, each word's first
+// letter naming its piece: justified to the box's right edge but the last, which ends short with
+// a stop when the text `ends` there; the first word capitalised when it `starts` there. With a
+// font given, one short line in it (a heading).
+BSubpage* ProseLeaf(BSubpage* parent, Tree& tree, char piece, const CEDOCRect& box, int lines, bool starts,
+                    bool ends, CEDOCFont* heading = nullptr)
+{
+    auto* leaf = new BSubpage(parent);
+    leaf->CEDOCRect::operator=(box);
+    auto* segment = new BTextSegment(tree.record, box.left, box.right, box.top, box.top - 12 * static_cast<float>(lines));
+    for (int line = 0; line < lines; ++line) {
+        auto* built = new BHybridLine;
+        const float bottom = box.top - 10 - 12 * static_cast<float>(line);
+        const bool last = ends && line + 1 == lines;
+        const int words = heading || last ? 2 : static_cast<int>((box.right - box.left) / 45);
+        for (int word = 0; word < words; ++word) {
+            std::u16string text = std::u16string(1, char16_t(piece)) + u"arbour";
+            if (word == 0 && line == 0 && (starts || heading))
+                text[0] = char16_t(piece - 'a' + 'A');
+            if (last && word + 1 == words)
+                text += u'.';
+            const float left = box.left + 45 * static_cast<float>(word);
+            CEDOCPhrase* phrase = tree.factory.Phrase(text, left, bottom, 10, heading);
+            if (!last && !heading && word + 1 == words)
+                phrase->right = box.right;
+            built->objects.AddTail(phrase);
+        }
+        segment->lines.AddTail(built);
+    }
+    segment->lineCount = lines;
+    leaf->textSegments.AddTail(segment);
+    return leaf;
+}
+
+// The pieces read, by their words' first letters, each run of one piece once.
+std::string PiecesRead(const BSubpage& root)
+{
+    CEDOCObList objects(10);
+    root.CollectObjects(objects);
+    std::string pieces;
+    for (ListPosition p = objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(objects.GetNextValue(p));
+        const char piece = static_cast<char>(phrase->text.GetAt(0) | 0x20);
+        if (pieces.empty() || pieces.back() != piece)
+            pieces += piece;
+    }
+    return pieces;
+}
+
+} // namespace
+
+// A row cut across two columns under a heading at the foot of the left one's upper piece (over
+// a figure, say): a heading in bold goes on into its own column, which is then read down past
+// the cut; one in the body's face tells nothing and the rows are read in turn. With the right
+// column running on past the left one's foot, the text under the left column alone still
+// follows its heading. The pieces: the left column (a), its heading (h), the text under the
+// heading (b), the right column (c) and its lower piece (d), a line across the foot (t).
+TEST(BSubpage, AHeadingOverACutGoesOnIntoItsColumn)
+{
+    struct Case {
+        const char* name;
+        bool bold, rightRunsOn;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"a bold heading over two rows of columns", true, false, "ahbcd"},
+        {"a heading in the body's face", false, false, "ahcbd"},
+        {"a bold heading, the right column running on", true, true, "ahbct"},
+        {"a heading in the body's face, the right column running on", false, true, "ahcbt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree;
+        tree.factory.DefaultFont();
+        CEDOCFont* face = c.bold ? tree.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold")
+                                 : tree.factory.DefaultFont();
+        tree.root.CEDOCRect::operator=(CEDOCRect(0, 700, 480, 100));
+        auto* upper = new BSubpage(&tree.root);
+        upper->CEDOCRect::operator=(CEDOCRect(0, 700, 480, c.rightRunsOn ? 300.0f : 495.0f));
+        BSubpage* left = ProseLeaf(upper, tree, 'a', CEDOCRect(0, 700, 230, 520), 15, true, true);
+        BSubpage* heading = ProseLeaf(&tree.root, tree, 'h', CEDOCRect(0, 507, 90, 495), 1, true, false, face);
+        left->textSegments.AddTail(heading->textSegments.RemoveHead());
+        delete heading;
+        left->bottom = 495;
+        upper->children.AddTail(left);
+        upper->children.AddTail(ProseLeaf(upper, tree, 'c', CEDOCRect(250, 700, 480, c.rightRunsOn ? 300.0f : 510.0f),
+                                          c.rightRunsOn ? 33 : 16, true, true));
+        tree.root.children.AddTail(upper);
+        if (c.rightRunsOn) {
+            BSubpage* under = ProseLeaf(&tree.root, tree, 'b', CEDOCRect(0, 280, 230, 196), 7, true, true);
+            BSubpage* foot = ProseLeaf(&tree.root, tree, 't', CEDOCRect(0, 180, 480, 168), 1, true, true);
+            under->textSegments.AddTail(foot->textSegments.RemoveHead());
+            delete foot;
+            under->CEDOCRect::operator=(CEDOCRect(0, 280, 480, 168));
+            tree.root.children.AddTail(under);
+        } else {
+            auto* lower = new BSubpage(&tree.root);
+            lower->CEDOCRect::operator=(CEDOCRect(0, 485, 480, 100));
+            lower->children.AddTail(ProseLeaf(lower, tree, 'b', CEDOCRect(0, 485, 230, 100), 30, true, true));
+            lower->children.AddTail(ProseLeaf(lower, tree, 'd', CEDOCRect(250, 485, 480, 100), 30, true, true));
+            tree.root.children.AddTail(lower);
+        }
+        CEDOCPage page;
+        tree.root.ReadColumnsPastInsets();
+        tree.root.Normalize(true);
+        tree.root.ReadShortColumnsOn(page);
+        tree.root.Normalize(true);
+        EXPECT_EQ(PiecesRead(tree.root), c.read) << PrintSubpages(tree.root);
+    }
+}
+
+// Three columns, a pull quote across the second and third at the foot of the upper row, the
+// cut under it running across the first column under a bold heading: the columns are read down
+// past the cut, the quote in the second. With the heading in the body's face and the paragraphs
+// whole nothing tells, and the rows are read in turn. The pieces: the first column over and
+// under the cut (a, b) with its heading (h), the second (c, d), the quote (q), the third (e, f).
+TEST(BSubpage, ColumnsRunOnPastAQuoteAtTheFootOfARow)
+{
+    for (const bool bold : {true, false}) {
+        SCOPED_TRACE(bold ? "a bold heading" : "a heading in the body's face");
+        Tree tree;
+        tree.factory.DefaultFont();
+        CEDOCFont* face = bold ? tree.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold")
+                               : tree.factory.DefaultFont();
+        tree.root.CEDOCRect::operator=(CEDOCRect(0, 700, 480, 100));
+        auto* upper = new BSubpage(&tree.root);
+        upper->CEDOCRect::operator=(CEDOCRect(0, 700, 480, 435));
+        BSubpage* first = ProseLeaf(upper, tree, 'a', CEDOCRect(0, 700, 150, 460), 20, true, true);
+        BSubpage* heading = ProseLeaf(&tree.root, tree, 'h', CEDOCRect(0, 447, 90, 435), 1, true, false, face);
+        first->textSegments.AddTail(heading->textSegments.RemoveHead());
+        delete heading;
+        first->bottom = 435;
+        upper->children.AddTail(first);
+        auto* stack = new BSubpage(upper);
+        stack->CEDOCRect::operator=(CEDOCRect(165, 700, 480, 440));
+        auto* tops = new BSubpage(stack);
+        tops->CEDOCRect::operator=(CEDOCRect(165, 700, 480, 496));
+        tops->children.AddTail(ProseLeaf(tops, tree, 'c', CEDOCRect(165, 700, 315, 496), 17, !bold, true));
+        tops->children.AddTail(ProseLeaf(tops, tree, 'e', CEDOCRect(330, 700, 480, 496), 17, !bold, true));
+        stack->children.AddTail(tops);
+        stack->children.AddTail(ProseLeaf(stack, tree, 'q', CEDOCRect(180, 476, 465, 452), 2, true, true));
+        upper->children.AddTail(stack);
+        tree.root.children.AddTail(upper);
+        auto* lower = new BSubpage(&tree.root);
+        lower->CEDOCRect::operator=(CEDOCRect(0, 425, 480, 100));
+        lower->children.AddTail(ProseLeaf(lower, tree, 'b', CEDOCRect(0, 425, 150, 100), 27, true, bold));
+        lower->children.AddTail(ProseLeaf(lower, tree, 'd', CEDOCRect(165, 425, 315, 100), 27, true, bold));
+        lower->children.AddTail(ProseLeaf(lower, tree, 'f', CEDOCRect(330, 425, 480, 100), 27, true, true));
+        tree.root.children.AddTail(lower);
+        tree.root.ReadColumnsPastInsets();
+        tree.root.Normalize(true);
+        EXPECT_EQ(PiecesRead(tree.root), bold ? "ahbcqdef" : "ahceqbdf") << PrintSubpages(tree.root);
+    }
+}
+
