@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -525,6 +526,36 @@ bool BRow::BreaksAlignmentPatterns(const std::vector<BAlignmentPattern*>& patter
 namespace {
 
 // Whether a line or box of `rulings` reaches into `band` (a ruled table keeps its own gaps).
+// True when row n's content covers more than half of a gutter between two columns that the
+// content of every row above it leaves clear. Spanning cells mark no column's edges.
+bool CrossesClearGutter(const std::vector<BRow*>& rows, int n)
+{
+    const std::vector<BCell*> cells = CellsOf(rows[static_cast<size_t>(n)]);
+    const size_t count = cells.size();
+    auto edges = [](const BCell* cell, CellEdges& e) { return !cell->mergedLeft && !cell->mergedRight && EdgesOf(cell, e); };
+    std::vector<float> lo(count, std::numeric_limits<float>::max()), hi(count, std::numeric_limits<float>::lowest());
+    for (int k = 0; k < n; ++k) {
+        const std::vector<BCell*> above = CellsOf(rows[static_cast<size_t>(k)]);
+        for (size_t i = 0; i < count && i < above.size(); ++i)
+            if (CellEdges e; above[i]->GetColumn() == cells[i]->GetColumn() && edges(above[i], e)) {
+                lo[i] = std::min(lo[i], e.l);
+                hi[i] = std::max(hi[i], e.r);
+            }
+    }
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const float from = hi[i], to = lo[i + 1];
+        if (lo[i] > hi[i] || lo[i + 1] > hi[i + 1] || !(to > from))
+            continue;
+        float covered = 0;
+        for (size_t j : {i, i + 1})
+            if (CellEdges e; edges(cells[j], e))
+                covered += std::max(0.0f, std::min(e.r, to) - std::max(e.l, from));
+        if (2 * covered > to - from)
+            return true;
+    }
+    return false;
+}
+
 bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
 {
     if (!rulings)
@@ -539,8 +570,9 @@ bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
 
 // Whether a row lies under a drawn grid: two or more horizontal rules across most of the table
 // above it, the lowest of them in the gap over the row, nothing drawn from the row's top down, and
-// the row's text running past the rules' ends.
-bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float previousBottom, const BRow& row)
+// the row's text running past the rules' ends or across a gutter the rows above keep clear.
+bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float previousBottom, const BRow& row,
+                    bool crossesGutter)
 {
     if (!rulings)
         return false;
@@ -562,9 +594,10 @@ bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float p
             rulesRight = std::max(rulesRight, r->right);
         }
     }
-    // A row of the table's own stays inside its rules; a line of text under it runs past them.
+    // A row of the table's own stays inside its rules and its columns; a line of text under it
+    // runs past the rules, or, set to the table's width, across its columns.
     return above >= 2 && inGap &&
-           (row.GetFirstContentLeft() < rulesLeft - 1 || row.GetLastContentRight() > rulesRight + 1);
+           (crossesGutter || row.GetFirstContentLeft() < rulesLeft - 1 || row.GetLastContentRight() > rulesRight + 1);
 }
 
 } // namespace
@@ -688,7 +721,8 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
         if (heading >= 0 && (n == heading + 1 || (n == heading && n > 0)))
             return cut(n);
         if (linesAroundTablesStayOut && previous &&
-            UnderDrawnGrid(rulings, GetLeft(), GetRight(), previous->GetContentBottom(false), *row))
+            UnderDrawnGrid(rulings, GetLeft(), GetRight(), previous->GetContentBottom(false), *row,
+                           n > 1 && CrossesClearGutter(list, n)))
             return cut(n);
         if (row->IsBlank())
             continue;
