@@ -525,37 +525,48 @@ bool BRow::BreaksAlignmentPatterns(const std::vector<BAlignmentPattern*>& patter
 
 namespace {
 
-// Whether a line or box of `rulings` reaches into `band` (a ruled table keeps its own gaps).
 // True when row n's content covers more than half of a gutter between two columns that the
-// content of every row above it leaves clear. Spanning cells mark no column's edges.
-bool CrossesClearGutter(const std::vector<BRow*>& rows, int n)
+// content of every other row leaves clear, but for rows n to end - 1 (the row and the lines it
+// opens). Spanning cells mark no column's edges; the row's own spans count with all their content.
+bool CrossesClearGutter(const std::vector<BRow*>& rows, int n, int end)
 {
     const std::vector<BCell*> cells = CellsOf(rows[static_cast<size_t>(n)]);
     const size_t count = cells.size();
-    auto edges = [](const BCell* cell, CellEdges& e) { return !cell->mergedLeft && !cell->mergedRight && EdgesOf(cell, e); };
     std::vector<float> lo(count, std::numeric_limits<float>::max()), hi(count, std::numeric_limits<float>::lowest());
-    for (int k = 0; k < n; ++k) {
-        const std::vector<BCell*> above = CellsOf(rows[static_cast<size_t>(k)]);
-        for (size_t i = 0; i < count && i < above.size(); ++i)
-            if (CellEdges e; above[i]->GetColumn() == cells[i]->GetColumn() && edges(above[i], e)) {
+    for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
+        if (k >= n && k < end)
+            continue;
+        const std::vector<BCell*> other = CellsOf(rows[static_cast<size_t>(k)]);
+        for (size_t i = 0; i < count && i < other.size(); ++i)
+            if (CellEdges e; other[i]->GetColumn() == cells[i]->GetColumn() && !other[i]->mergedLeft &&
+                             !other[i]->mergedRight && EdgesOf(other[i], e)) {
                 lo[i] = std::min(lo[i], e.l);
                 hi[i] = std::max(hi[i], e.r);
             }
     }
-    for (size_t i = 0; i + 1 < count; ++i) {
-        const float from = hi[i], to = lo[i + 1];
-        if (lo[i] > hi[i] || lo[i + 1] > hi[i + 1] || !(to > from))
+    std::vector<CellEdges> runs;
+    for (const BCell* cell : cells)
+        if (CellEdges e; !cell->mergedRight && EdgesOf(cell, e))
+            runs.push_back(e);
+    // Columns that none of those rows fills belong to the gutter around them.
+    std::vector<size_t> filled;
+    for (size_t i = 0; i < count; ++i)
+        if (lo[i] <= hi[i])
+            filled.push_back(i);
+    for (size_t f = 0; f + 1 < filled.size(); ++f) {
+        const float from = hi[filled[f]], to = lo[filled[f + 1]];
+        if (!(to > from))
             continue;
         float covered = 0;
-        for (size_t j : {i, i + 1})
-            if (CellEdges e; edges(cells[j], e))
-                covered += std::max(0.0f, std::min(e.r, to) - std::max(e.l, from));
+        for (const CellEdges& e : runs)
+            covered += std::max(0.0f, std::min(e.r, to) - std::max(e.l, from));
         if (2 * covered > to - from)
             return true;
     }
     return false;
 }
 
+// Whether a line or box of `rulings` reaches into `band` (a ruled table keeps its own gaps).
 bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
 {
     if (!rulings)
@@ -722,7 +733,7 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
             return cut(n);
         if (linesAroundTablesStayOut && previous &&
             UnderDrawnGrid(rulings, GetLeft(), GetRight(), previous->GetContentBottom(false), *row,
-                           n > 1 && CrossesClearGutter(list, n)))
+                           n > 1 && CrossesClearGutter(list, n, count)))
             return cut(n);
         if (row->IsBlank())
             continue;
@@ -749,9 +760,16 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
             if (gap > nextGap && gap > maxGap && (n > 1 || gap > 5.0f) && !HasRowHeaderColumnBelow(n)) {
                 // A line set apart by several times the rows' own gap, and by more than its
                 // height, that ends the rows or opens lines set closer than the rows, is the
-                // text under the table.
+                // text under the table; so is such a line at half as much again as the rows' gap
+                // whose words run across a gutter that every other row keeps clear.
                 const float height = row->GetContentTop(false) - row->GetContentBottom(false);
-                if (farRowsEndTable && n > 1 && maxGap > 0 && gap > 3 * maxGap && gap > height && (n + 1 == count || nextGap < maxGap) &&
+                int opened = n + 1;
+                while (opened < count && list[static_cast<size_t>(opened - 1)]->GetContentBottom(false) -
+                                                 list[static_cast<size_t>(opened)]->GetContentTop(false) <
+                                             maxGap)
+                    ++opened;
+                if (farRowsEndTable && n > 1 && maxGap > 0 && gap > height && (n + 1 == count || nextGap < maxGap) &&
+                    (gap > 3 * maxGap || (2 * gap > 3 * maxGap && CrossesClearGutter(list, n, opened))) &&
                     !AnyRulingIn(rulings, CEDOCRect(GetLeft(), previousBottom, GetRight(), top)))
                     return cut(n);
                 if (const CEDOCPhrase* dominant = row->GetDominantPhrase()) {

@@ -193,6 +193,12 @@ TEST(TableDetectionTest, DetectionWalks)
           {"the figures above are shown in thousands and were reviewed by the board before", 0, 0, false, 50},
           {"publication in the annual report of the group for this year", 0, 0, false, 50}},
          4},
+        // A row a little apart under the rows that keeps to their columns stays a row.
+        {"a row a little apart under the rows, in their columns",
+         kFour,
+         {{"Northern|N10|1,200|1,100", 3}, {"Southern|W12|800|750", 3}, {"Eastern|S2|700|650", 3},
+          {"Western|B18|25|30", 3}, {"Inland|C14|325|290", 7}},
+         5},
         // A row in a larger font cuts when the gap above it exceeds three times the largest
         // size so far (30 here).
         {"a larger heading after a wide gap",
