@@ -267,11 +267,13 @@ float CharWidthOfPhrase(const CEDOCPhrase* phrase)
 // Narrow columns of justified text hold too few words a line to read as prose. A block counts
 // as justified when three in four of its lines of several words run exactly from its left edge to its
 // right edge, which no table column does line after line; every column block starts its lines
-// at one left edge. A line of numbers alone is a row of table columns set flush, not prose.
+// at one left edge. A line of numbers alone is a row of table columns set flush, not prose, and
+// a block of such rows is no column of text beside labels that happen to be of one width.
 struct ColumnShape {
     int lines = 0;
     int flushLeft = 0;
     int full = 0;
+    int words = 0;
 };
 
 // Whether most objects of a line are words: phrases with a letter and without a digit. A row
@@ -313,9 +315,11 @@ ColumnShape MeasureColumnShape(const CEDOCObList& segments)
         if (line->objects.IsEmpty())
             continue;
         const bool left = AsConstruct(line->objects.GetHead())->left < s + kEdgeTolerance;
+        const bool words = IsMostlyWords(line->objects);
         shape.flushLeft += left;
+        shape.words += words;
         shape.full += left && line->objects.GetCount() >= 2 &&
-                      AsConstruct(line->objects.GetTail())->right > e - kEdgeTolerance && IsMostlyWords(line->objects);
+                      AsConstruct(line->objects.GetTail())->right > e - kEdgeTolerance && words;
     }
     return shape;
 }
@@ -324,7 +328,9 @@ bool AreJustifiedColumns(const CEDOCObList& leftColumn, const CEDOCObList& right
 {
     constexpr int kMinLines = 4;
     const ColumnShape l = MeasureColumnShape(leftColumn), r = MeasureColumnShape(rightColumn);
-    auto block = [](const ColumnShape& c) { return c.lines >= kMinLines && 4 * c.flushLeft >= 3 * c.lines; };
+    auto block = [](const ColumnShape& c) {
+        return c.lines >= kMinLines && 4 * c.flushLeft >= 3 * c.lines && 2 * c.words > c.lines;
+    };
     // Three lines in four: a column of two-word labels has half its lines as wide as its widest.
     auto justified = [](const ColumnShape& c) { return c.full >= kMinLines && 4 * c.full >= 3 * c.lines; };
     return block(l) && block(r) && (justified(l) || justified(r));

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -524,6 +525,47 @@ bool BRow::BreaksAlignmentPatterns(const std::vector<BAlignmentPattern*>& patter
 
 namespace {
 
+// True when row n's content covers more than half of a gutter between two columns that the
+// content of every other row leaves clear, but for rows n to end - 1 (the row and the lines it
+// opens). Spanning cells mark no column's edges; the row's own spans count with all their content.
+bool CrossesClearGutter(const std::vector<BRow*>& rows, int n, int end)
+{
+    const std::vector<BCell*> cells = CellsOf(rows[static_cast<size_t>(n)]);
+    const size_t count = cells.size();
+    std::vector<float> lo(count, std::numeric_limits<float>::max()), hi(count, std::numeric_limits<float>::lowest());
+    for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
+        if (k >= n && k < end)
+            continue;
+        const std::vector<BCell*> other = CellsOf(rows[static_cast<size_t>(k)]);
+        for (size_t i = 0; i < count && i < other.size(); ++i)
+            if (CellEdges e; other[i]->GetColumn() == cells[i]->GetColumn() && !other[i]->mergedLeft &&
+                             !other[i]->mergedRight && EdgesOf(other[i], e)) {
+                lo[i] = std::min(lo[i], e.l);
+                hi[i] = std::max(hi[i], e.r);
+            }
+    }
+    std::vector<CellEdges> runs;
+    for (const BCell* cell : cells)
+        if (CellEdges e; !cell->mergedRight && EdgesOf(cell, e))
+            runs.push_back(e);
+    // Columns that none of those rows fills belong to the gutter around them.
+    std::vector<size_t> filled;
+    for (size_t i = 0; i < count; ++i)
+        if (lo[i] <= hi[i])
+            filled.push_back(i);
+    for (size_t f = 0; f + 1 < filled.size(); ++f) {
+        const float from = hi[filled[f]], to = lo[filled[f + 1]];
+        if (!(to > from))
+            continue;
+        float covered = 0;
+        for (const CellEdges& e : runs)
+            covered += std::max(0.0f, std::min(e.r, to) - std::max(e.l, from));
+        if (2 * covered > to - from)
+            return true;
+    }
+    return false;
+}
+
 // Whether a line or box of `rulings` reaches into `band` (a ruled table keeps its own gaps).
 bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
 {
@@ -539,8 +581,9 @@ bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
 
 // Whether a row lies under a drawn grid: two or more horizontal rules across most of the table
 // above it, the lowest of them in the gap over the row, nothing drawn from the row's top down, and
-// the row's text running past the rules' ends.
-bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float previousBottom, const BRow& row)
+// the row's text running past the rules' ends or across a gutter the rows above keep clear.
+bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float previousBottom, const BRow& row,
+                    bool crossesGutter)
 {
     if (!rulings)
         return false;
@@ -562,9 +605,10 @@ bool UnderDrawnGrid(const CEDOCObList* rulings, float left, float right, float p
             rulesRight = std::max(rulesRight, r->right);
         }
     }
-    // A row of the table's own stays inside its rules; a line of text under it runs past them.
+    // A row of the table's own stays inside its rules and its columns; a line of text under it
+    // runs past the rules, or, set to the table's width, across its columns.
     return above >= 2 && inGap &&
-           (row.GetFirstContentLeft() < rulesLeft - 1 || row.GetLastContentRight() > rulesRight + 1);
+           (crossesGutter || row.GetFirstContentLeft() < rulesLeft - 1 || row.GetLastContentRight() > rulesRight + 1);
 }
 
 } // namespace
@@ -688,7 +732,8 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
         if (heading >= 0 && (n == heading + 1 || (n == heading && n > 0)))
             return cut(n);
         if (linesAroundTablesStayOut && previous &&
-            UnderDrawnGrid(rulings, GetLeft(), GetRight(), previous->GetContentBottom(false), *row))
+            UnderDrawnGrid(rulings, GetLeft(), GetRight(), previous->GetContentBottom(false), *row,
+                           n > 1 && CrossesClearGutter(list, n, count)))
             return cut(n);
         if (row->IsBlank())
             continue;
@@ -715,9 +760,16 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
             if (gap > nextGap && gap > maxGap && (n > 1 || gap > 5.0f) && !HasRowHeaderColumnBelow(n)) {
                 // A line set apart by several times the rows' own gap, and by more than its
                 // height, that ends the rows or opens lines set closer than the rows, is the
-                // text under the table.
+                // text under the table; so is such a line at half as much again as the rows' gap
+                // whose words run across a gutter that every other row keeps clear.
                 const float height = row->GetContentTop(false) - row->GetContentBottom(false);
-                if (farRowsEndTable && n > 1 && maxGap > 0 && gap > 3 * maxGap && gap > height && (n + 1 == count || nextGap < maxGap) &&
+                int opened = n + 1;
+                while (opened < count && list[static_cast<size_t>(opened - 1)]->GetContentBottom(false) -
+                                                 list[static_cast<size_t>(opened)]->GetContentTop(false) <
+                                             maxGap)
+                    ++opened;
+                if (farRowsEndTable && n > 1 && maxGap > 0 && gap > height && (n + 1 == count || nextGap < maxGap) &&
+                    (gap > 3 * maxGap || (2 * gap > 3 * maxGap && CrossesClearGutter(list, n, opened))) &&
                     !AnyRulingIn(rulings, CEDOCRect(GetLeft(), previousBottom, GetRight(), top)))
                     return cut(n);
                 if (const CEDOCPhrase* dominant = row->GetDominantPhrase()) {

@@ -446,6 +446,67 @@ TEST(PageAnalysisTest, CsvOfABorderlessTable)
     }
 }
 
+// A borderless table set in from the margin, a paragraph under it at a little more than twice
+// the rows' gap, its first line running from the margin across the table's gutters: the
+// paragraph is no rows of the table.
+TEST(PageAnalysisTest, CsvLeavesOutAParagraphALittleApartUnderTheTable)
+{
+    TestPage test;
+    Words(test, "Granary archive harbour", 63, 760);
+    const char* const rows[][5] = {{"Journal", "Copper", "Lantern", "Folio", "Valley"},
+                                   {"Valley merchant", "N10", "Measure", "8,357", "37.4"},
+                                   {"Winter measure", "W12", "Archive", "5,076", "52.6"},
+                                   {"Channel summary", "N20", "Lantern", "5,668", "10.3"},
+                                   {"Archive folio", "N13", "Quay", "6,749", "1.0"},
+                                   {"Office cargo", "A11", "Measure", "4,865", "62.9"}};
+    float bottom = 720;
+    for (const auto& row : rows) {
+        Words(test, row[0], 150, bottom);
+        Words(test, row[1], 260, bottom);
+        Words(test, row[2], 310, bottom);
+        const auto right = [&](const char* text, float edge) {
+            Words(test, text, edge - 5 * static_cast<float>(std::string(text).size()), bottom);
+        };
+        right(row[3], 440);
+        right(row[4], 540);
+        bottom -= 17;
+    }
+    bottom -= 9;
+    Words(test, "Measure harbour parcel steady measure folio column channel inland", 63, bottom, 15);
+    Words(test, "northern meadow river folio.", 63, bottom - 16.5f);
+    EXPECT_EQ(CsvOfOnlyTable(test), "Journal,Copper,Lantern,Folio,Valley\nValley merchant,N10,Measure,\"8,357\",37.4\n"
+                                    "Winter measure,W12,Archive,\"5,076\",52.6\nChannel summary,N20,Lantern,\"5,668\",10.3\n"
+                                    "Archive folio,N13,Quay,\"6,749\",1.0\nOffice cargo,A11,Measure,\"4,865\",62.9\n");
+}
+
+// A borderless table whose descriptions wrap, their lines set closer than the rows; a later row's
+// first line runs into the gutter further than every line above it, at about the rows' own gap:
+// a row of the table.
+TEST(PageAnalysisTest, CsvKeepsAWiderRowOfWrappedCells)
+{
+    TestPage test;
+    Words(test, "The harbour clerks keep these figures for the board and report them every month of the year", 72, 720);
+    const std::vector<std::vector<std::string>> rows = {
+        {"Ref", "Description", "Owner"},
+        {"R01", "Canopy furnace console", "refrigeration", "Una Okafor"},
+        {"R02", "Budget ceramic turbine pilot oaks", "ivory coastal harvest", "Yusuf Abbott"},
+        {"R03", "Vapour shale horizon chamber", "handle analysis", "Sofia Haddad"},
+        {"R04", "Lever tablet fabric vapour", "lighthouses ballast orbit", "Kavya Iverson"},
+    };
+    float bottom = 690;
+    for (const auto& row : rows) {
+        Words(test, row.front(), 72, bottom);
+        for (size_t line = 1; line + 1 < row.size(); ++line)
+            Words(test, row[line], 112, bottom - 15 * static_cast<float>(line - 1));
+        Words(test, row.back(), 292, bottom);
+        bottom -= 15 * static_cast<float>(row.size() - 3) + (row.size() == 3 ? 21 : 21.5f);
+    }
+    EXPECT_EQ(CsvOfOnlyTable(test), "Ref,Description,Owner\nR01,\"Canopy furnace console\nrefrigeration\",Una Okafor\n"
+                                    "R02,\"Budget ceramic turbine pilot oaks\nivory coastal harvest\",Yusuf Abbott\n"
+                                    "R03,\"Vapour shale horizon chamber\nhandle analysis\",Sofia Haddad\n"
+                                    "R04,\"Lever tablet fabric vapour\nlighthouses ballast orbit\",Kavya Iverson\n");
+}
+
 // A borderless table whose middle cells take one, two or three lines: a wrapped word could not
 // have ended the line above once the word space counts, and three lines set at one distance
 // are one cell.

@@ -192,6 +192,10 @@ TEST(ColumnCutTest, NarrowJustifiedColumns)
           "ledger signals    440.90 569.15 822.98", "weather cop       774.80 545.10 847.35",
           "clerk season      764.33 164.13 186.26"},
          false},
+        {"two-word labels, every one as wide as the widest, beside rows of amounts",
+         {"harbour market    (59,482) (4,419) (55,063)", "ledger signals    (67,770) 86,876  19,106",
+          "weather copper    (72,827) (8,138) 15,311", "clerk seasoned    (1,648)  92,885  91,237"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

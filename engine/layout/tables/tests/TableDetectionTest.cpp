@@ -193,6 +193,12 @@ TEST(TableDetectionTest, DetectionWalks)
           {"the figures above are shown in thousands and were reviewed by the board before", 0, 0, false, 50},
           {"publication in the annual report of the group for this year", 0, 0, false, 50}},
          4},
+        // A row a little apart under the rows that keeps to their columns stays a row.
+        {"a row a little apart under the rows, in their columns",
+         kFour,
+         {{"Northern|N10|1,200|1,100", 3}, {"Southern|W12|800|750", 3}, {"Eastern|S2|700|650", 3},
+          {"Western|B18|25|30", 3}, {"Inland|C14|325|290", 7}},
+         5},
         // A row in a larger font cuts when the gap above it exceeds three times the largest
         // size so far (30 here).
         {"a larger heading after a wide gap",
@@ -271,30 +277,48 @@ TEST(TableDetectionTest, DetectionWalks)
     }
 }
 
-// A line under a drawn grid, running past its rules, is no row of it.
+// A line under a drawn grid, running past its rules or, within them, across a gutter that the
+// rows above keep clear, is no row of it; a row that keeps to the columns is.
 TEST(TableDetectionTest, DetectionEndsUnderADrawnGrid)
 {
-    for (const bool stayOut : {true, false}) {
-        SCOPED_TRACE(stayOut ? "lines stay out" : "with the switch off");
+    struct Case {
+        const char* name;
+        RowInput last;
+        float rulesLeft;
+        int kept;
+        bool stayOut = true;
+    };
+    const Case cases[] = {
+        {"a line running past the rules", {"Meadow river office|record|copper"}, 55, 3},
+        {"a line running past the rules, with the switch off", {"Meadow river office|record|copper"}, 55, 4, false},
+        {"a line across the columns, within the rules",
+         {"Summary weather|ledger river winter|margin"}, 45, 3},
+        {"a line across the columns, with the switch off",
+         {"Summary weather|ledger river winter|margin"}, 45, 4, false},
+        {"a row in the columns, within the rules", {"Eastern|700|650"}, 45, 4},
+        {"a row with a long label, within the rules", {"Eastern river office|700|650"}, 45, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ModelFactory factory;
         ColumnarText text(factory, kThree);
-        AddRows(factory, text, {{"Item|Count|Weight"}, {"Northern|1,200|1,100"}, {"Southern|800|750"},
-                                {"Meadow river office|record|copper"}});
+        AddRows(factory, text, {{"Item|Count|Weight"}, {"Northern|1,200|1,100"}, {"Southern|800|750"}, c.last});
         BTable table(text.Lines(), false, nullptr, false, 0, 0);
-        table.linesAroundTablesStayOut = stayOut;
+        table.linesAroundTablesStayOut = c.stayOut;
         // Rules over the first row and under each row of the grid, in the gaps of the rows.
         CEDOCObList rulings;
         const std::vector<BRow*> rows = RowsOf(table);
-        rulings.AddTail(factory.Rule(55, rows[0]->GetContentTop(false) + 2, 400, rows[0]->GetContentTop(false) + 2, 0.5f));
+        rulings.AddTail(factory.Rule(c.rulesLeft, rows[0]->GetContentTop(false) + 2, 400,
+                                     rows[0]->GetContentTop(false) + 2, 0.5f));
         for (int i = 0; i < 3; ++i) {
             const float y = (rows[static_cast<size_t>(i)]->GetContentBottom(false) +
                              rows[static_cast<size_t>(i) + 1]->GetContentTop(false)) / 2;
-            rulings.AddTail(factory.Rule(55, y, 400, y, 0.5f));
+            rulings.AddTail(factory.Rule(c.rulesLeft, y, 400, y, 0.5f));
         }
         CEDOCObList starts;
         KeywordConfig none;
         EXPECT_TRUE(table.DetectInSegment(nullptr, &rulings, nullptr, false, starts, 0, &none));
-        EXPECT_EQ(table.GetRowCount(), stayOut ? 3 : 4) << layout_test::PrintTable(table);
+        EXPECT_EQ(table.GetRowCount(), c.kept) << layout_test::PrintTable(table);
     }
 }
 
