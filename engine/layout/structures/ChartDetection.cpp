@@ -169,9 +169,12 @@ std::vector<const BTextSegment*> TableSegments(const CEDOCObList& textSegments, 
     std::vector<Cell> cells;
     for (ListPosition p = textSegments.GetHeadPosition(); p;) {
         const BTextSegment* segment = TextOf(textSegments.GetNextValue(p));
-        // Running text is never a chart's label; its justified word gaps are no columns.
-        if (ReadsAsTextBlock(*segment, true))
+        // A paragraph is no table, whatever its justified word gaps; a line that reads as text
+        // may be a row of a table of words, whose gaps between cells are wider than any word gap.
+        const bool words = ReadsAsTextBlock(*segment, true);
+        if (words && segment->lines.GetCount() > 1)
             continue;
+        const float widest = words ? 1.5f : 0.6f;
         for (ListPosition l = segment->lines.GetHeadPosition(); l;) {
             const auto* line = static_cast<const BHybridLine*>(segment->lines.GetNextValue(l));
             // A cell ends where the gap to the next phrase is wider than a word space can be.
@@ -183,7 +186,7 @@ std::vector<const BTextSegment*> TableSegments(const CEDOCObList& textSegments, 
                     !std::isfinite(phrase->top) || !std::isfinite(phrase->bottom) || !(phrase->right > phrase->left) ||
                     !(phrase->top > phrase->bottom))
                     continue;
-                if (open && phrase->left - cells.back().box.right <= 0.6f * std::max(size, phrase->size)) {
+                if (open && phrase->left - cells.back().box.right <= widest * std::max(size, phrase->size)) {
                     cells.back().box.UnionWith(*phrase);
                     size = std::max(size, phrase->size);
                     continue;
@@ -1128,12 +1131,13 @@ void BChartDetect::GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegm
 }
 
 BTextSegment* BChartDetect::FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments,
-                                             const CEDOCObList& paths) const
+                                             const CEDOCObList& paths,
+                                             const std::vector<const BTextSegment*>& table) const
 {
     BTextSegment* found = nullptr;
     for (ListPosition p = textSegments.GetHeadPosition(); p;) {
         BTextSegment* text = TextOf(textSegments.GetNextValue(p));
-        if (text->lines.GetCount() != 1 || text->GetTextAngle() != 0 || text->bottom < area.top ||
+        if (Holds(table, text) || text->lines.GetCount() != 1 || text->GetTextAngle() != 0 || text->bottom < area.top ||
             text->bottom - area.top > 2 * text->Height() || text->left < area.left || text->right > area.right)
             continue;
         const float offset = (text->left + text->right) / 2 - (area.left + area.right) / 2;
@@ -1350,7 +1354,7 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
         MoveAll(taken, textSegments);
         return;
     }
-    if (BTextSegment* title = takeTitles ? FindCentredTitle(area, textSegments, paths) : nullptr;
+    if (BTextSegment* title = takeTitles ? FindCentredTitle(area, textSegments, paths, table) : nullptr;
         title && !taken.IsEmpty()) {
         Remove(textSegments, title);
         taken.AddTail(title);

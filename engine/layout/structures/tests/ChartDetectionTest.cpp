@@ -208,6 +208,28 @@ void FigureTable(ChartPage& p, float left, float bottom, int rows, int columns, 
     }
 }
 
+// A line chart under a table of words, four rows of four cells just over the chart's axis, the
+// first row centred over it.
+void WordTable(ChartPage& p, bool cellSegments)
+{
+    LineChart(p, 400);
+    const char16_t* words[] = {u"North", u"Coast", u"rising", u"South", u"Ridge",
+                               u"steady", u"East", u"Vale", u"falling"};
+    for (int r = 0; r < 4; ++r) {
+        std::vector<std::tuple<std::u16string, float, float>> row;
+        for (int c = 0; c < 4; ++c) {
+            row.emplace_back(words[(r * 2 + c) % 9], 110 + 70.0f * static_cast<float>(c),
+                             612 + 12.0f * static_cast<float>(r));
+            if (cellSegments) {
+                p.Segment(row);
+                row.clear();
+            }
+        }
+        if (!row.empty())
+            p.Segment(row);
+    }
+}
+
 } // namespace
 
 TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
@@ -466,6 +488,21 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              FigureTable(p, 410, 420, 5, 3, 30, false);
          },
          {kAllLabels}, 5},
+        {"a table of words over the chart stays text, its first row no title, a row a segment",
+         [](ChartPage& p) { WordTable(p, false); }, {kAllLabels}, 4},
+        {"a table of words over the chart stays text, a cell a segment",
+         [](ChartPage& p) { WordTable(p, true); }, {kAllLabels}, 16},
+        {"a table of names and figures over the chart stays text",
+         [](ChartPage& p) {
+             LineChart(p, 400);
+             const char16_t* names[] = {u"North", u"Coast", u"South", u"Ridge"};
+             for (int r = 0; r < 4; ++r) {
+                 const float bottom = 612 + 12.0f * static_cast<float>(r);
+                 p.Segment({{names[r], 110, bottom}, {u"120", 180, bottom}, {u"4,300", 250, bottom},
+                            {u"12%", 320, bottom}});
+             }
+         },
+         {kAllLabels}, 4},
         {"chart over running text is abandoned",
          [](ChartPage& p) {
              p.Rule(100, 400, 400, 400, 1);
