@@ -202,6 +202,7 @@ std::vector<const BTextSegment*> TableSegments(const CEDOCObList& textSegments, 
     // Rows: cells whose middles lie within each other's height, top down, then cut at charts.
     std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.Middle() > b.Middle(); });
     std::vector<std::vector<const Cell*>> rows;
+    std::vector<const CEDOCRect*> level;  // the charts level with the row
     for (size_t i = 0; i < cells.size();) {
         const Cell& head = cells[i];
         std::vector<const Cell*> band;
@@ -213,16 +214,18 @@ std::vector<const BTextSegment*> TableSegments(const CEDOCObList& textSegments, 
         }
         std::sort(band.begin(), band.end(), [](const Cell* a, const Cell* b) { return a->box.left < b->box.left; });
         const float middle = head.Middle();
+        level.clear();
+        for (const CEDOCRect& chart : charts)
+            if (chart.bottom <= middle && chart.top >= middle)
+                level.push_back(&chart);
         std::vector<const Cell*> row;
         for (const Cell* c : band) {
             if (!row.empty()) {
                 const Cell* before = row.back();
-                const bool apart =
-                    !(c->box.left >= before->box.right) ||
-                    std::any_of(charts.begin(), charts.end(), [&](const CEDOCRect& chart) {
-                        return chart.left < c->box.left && chart.right > before->box.right && chart.bottom <= middle &&
-                               chart.top >= middle;
-                    });
+                const bool apart = !(c->box.left >= before->box.right) ||
+                                   std::any_of(level.begin(), level.end(), [&](const CEDOCRect* chart) {
+                                       return chart->left < c->box.left && chart->right > before->box.right;
+                                   });
                 if (apart) {
                     if (row.size() >= 3)
                         rows.push_back(row);
