@@ -349,4 +349,93 @@ TEST(ExportedCharacters, TextInBoxesWithShadedSides)
     }
 }
 
+// A table of figures on shaded rows between rules, set over two charts (a line chart and a bar
+// chart) near enough for the charts' labels to reach it: every figure of the table is text of
+// every export, and the charts keep their labels.
+TEST(ExportedCharacters, TableOverTwoCharts)
+{
+    std::string contents;
+    char buffer[200];
+    const int rows = 11;
+    const float top = 605, pitch = 37, lastRow = top - 18 - 12.5f * (rows - 1);
+    for (int r = 0; r < rows; r += 2) {
+        const float y = top - 21 - 12.5f * static_cast<float>(r);
+        std::snprintf(buffer, sizeof buffer, "0.8 g 78 %.1f 203 12.5 re f 281 %.1f 236 12.5 re f\n", y, y);
+        contents += buffer;
+    }
+    std::snprintf(buffer, sizeof buffer,
+                  "0 G 0.8 w 78 611 m 518 611 l S 0.5 w 78 599 m 518 599 l S 78 %.1f m 518 %.1f l S\n", lastRow - 5,
+                  lastRow - 5);
+    contents += buffer;
+    contents += "0 g BT /F1 9 Tf\n";
+    // Set flush right at their column, about 5 points a character.
+    const auto cell = [&](const std::string& text, int column, float bottom) {
+        std::snprintf(buffer, sizeof buffer, "1 0 0 1 %.1f %.1f Tm (%s) Tj\n",
+                      100 + pitch * static_cast<float>(column) - 5.0f * static_cast<float>(text.size()), bottom,
+                      text.c_str());
+        contents += buffer;
+    };
+    const char* heads[] = {"Date", "BS(1)", "BS(2)", "BS(3)", "I(1)", "I(2)",
+                           "I(3)", "BP(s)", "BP(d)", "Weight", "CU", "Pulse"};
+    for (int c = 0; c < 12; ++c)
+        cell(heads[c], c, top);
+    std::vector<std::string> marks;
+    for (int r = 0; r < rows; ++r) {
+        const float bottom = top - 18 - 12.5f * static_cast<float>(r);
+        marks.push_back(std::to_string(18 + r) + ".02.2015");
+        cell(marks.back(), 0, bottom);
+        for (int c = 1; c < 12; ++c) {
+            if (c == 9) {
+                marks.push_back("10" + std::to_string(r % 4) + "." + std::to_string(r));
+                cell(marks.back(), c, bottom);
+            } else if (c >= 4 && c <= 6) {
+                cell(std::to_string(4 + (5 * r + 3 * c) % 11), c, bottom);
+            } else {
+                cell(std::to_string(60 + (37 * r + 53 * c) % 170), c, bottom);
+            }
+        }
+    }
+    contents += "ET\n";
+    const float chartTop = lastRow - 47, base = chartTop - 140;
+    for (const int left : {100, 342}) {
+        std::snprintf(buffer, sizeof buffer, "0 G 0.5 w %d %.1f m %d %.1f l S %d %.1f m %d %.1f l S\n", left, base,
+                      left + 170, base, left, base, left, chartTop);
+        contents += buffer;
+        if (left == 100) {
+            std::snprintf(buffer, sizeof buffer, "1 w 110 %.1f m 145 %.1f l 180 %.1f l 215 %.1f l 250 %.1f l S\n",
+                          base + 20, base + 80, base + 40, base + 120, base + 30);
+            contents += buffer;
+        } else {
+            const int heights[] = {60, 100, 130, 80, 40, 110};
+            for (int b = 0; b < 6; ++b) {
+                std::snprintf(buffer, sizeof buffer, "0.2 0.4 0.8 rg %d %.1f 10 %d re f\n", left + 10 + 27 * b, base,
+                              heights[b]);
+                contents += buffer;
+            }
+        }
+        contents += "0 g BT /F1 7 Tf\n";
+        for (int t = 0; t < 5; ++t) {
+            std::snprintf(buffer, sizeof buffer, "1 0 0 1 %d %.1f Tm (%02d.02.) Tj 1 0 0 1 %d %.1f Tm (%d) Tj\n",
+                          left + 5 + 38 * t, base - 12, 18 + 2 * t, left - 16, base - 2 + 30.0f * static_cast<float>(t),
+                          100 + 25 * t);
+            contents += buffer;
+        }
+        std::snprintf(buffer, sizeof buffer,
+                      "/F1 9 Tf 1 0 0 1 %d %.1f Tm (morning) Tj 1 0 0 1 %d %.1f Tm (noon) Tj 1 0 0 1 %d %.1f Tm "
+                      "(evening) Tj ET\n",
+                      left + 15, base - 40, left + 70, base - 40, left + 110, base - 40);
+        contents += buffer;
+    }
+    const Exports out = ExportAll(OneFontPdf(contents, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"),
+                                  "table-over-charts");
+    for (const std::string& mark : marks) {
+        EXPECT_NE(out.text.find(mark), std::string::npos) << mark;
+        EXPECT_NE(out.html.find(mark), std::string::npos) << mark;
+        EXPECT_NE(out.rtf.find(mark), std::string::npos) << mark;
+        EXPECT_NE(out.csv.find(mark), std::string::npos) << mark;
+    }
+    for (const char* head : heads)
+        EXPECT_NE(out.text.find(head), std::string::npos) << head;
+}
+
 } // namespace

@@ -154,6 +154,155 @@ void DropShadingStrips(std::vector<const CEDOCPath*>& bars)
     bars.resize(kept);
 }
 
+// The text segments that hold the cells of a table: three or more rows one over another, each of
+// three or more cells side by side, whose cells line up in columns from row to row. A chart's
+// labels make a row under its axis, a column beside it or a legend's row, never such a grid; a
+// table set beside, over or between charts does, and is text of its own. Cells with a chart
+// between them belong to no one row: the tick labels of charts set side by side are no table.
+std::vector<const BTextSegment*> TableSegments(const CEDOCObList& textSegments, const std::vector<CEDOCRect>& charts)
+{
+    struct Cell {
+        CEDOCRect box;
+        const BTextSegment* segment;
+        float Middle() const { return (box.top + box.bottom) / 2; }
+    };
+    std::vector<Cell> cells;
+    for (ListPosition p = textSegments.GetHeadPosition(); p;) {
+        const BTextSegment* segment = TextOf(textSegments.GetNextValue(p));
+        // A paragraph is no table, whatever its justified word gaps; a line that reads as text
+        // may be a row of a table of words, whose gaps between cells are wider than any word gap.
+        const bool words = ReadsAsTextBlock(*segment, true);
+        if (words && segment->lines.GetCount() > 1)
+            continue;
+        const float widest = words ? 1.5f : 0.6f;
+        for (ListPosition l = segment->lines.GetHeadPosition(); l;) {
+            const auto* line = static_cast<const BHybridLine*>(segment->lines.GetNextValue(l));
+            // A cell ends where the gap to the next phrase is wider than a word space can be.
+            bool open = false;
+            float size = 0;
+            for (ListPosition o = line->objects.GetHeadPosition(); o;) {
+                const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(o));
+                if (!phrase || !std::isfinite(phrase->left) || !std::isfinite(phrase->right) ||
+                    !std::isfinite(phrase->top) || !std::isfinite(phrase->bottom) || !(phrase->right > phrase->left) ||
+                    !(phrase->top > phrase->bottom))
+                    continue;
+                if (open && phrase->left - cells.back().box.right <= widest * std::max(size, phrase->size)) {
+                    cells.back().box.UnionWith(*phrase);
+                    size = std::max(size, phrase->size);
+                    continue;
+                }
+                cells.push_back({*phrase, segment});
+                size = phrase->size;
+                open = true;
+            }
+        }
+    }
+    if (cells.size() < 9)
+        return {};
+    // Rows: cells whose middles lie within each other's height, top down, then cut at charts.
+    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.Middle() > b.Middle(); });
+    std::vector<std::vector<const Cell*>> rows;
+    std::vector<const CEDOCRect*> level;  // the charts level with the row
+    for (size_t i = 0; i < cells.size();) {
+        const Cell& head = cells[i];
+        std::vector<const Cell*> band;
+        for (; i < cells.size(); ++i) {
+            const Cell& c = cells[i];
+            if (!(c.Middle() >= head.box.bottom && head.Middle() <= c.box.top))
+                break;
+            band.push_back(&c);
+        }
+        std::sort(band.begin(), band.end(), [](const Cell* a, const Cell* b) { return a->box.left < b->box.left; });
+        const float middle = head.Middle();
+        level.clear();
+        for (const CEDOCRect& chart : charts)
+            if (chart.bottom <= middle && chart.top >= middle)
+                level.push_back(&chart);
+        std::vector<const Cell*> row;
+        for (const Cell* c : band) {
+            if (!row.empty()) {
+                const Cell* before = row.back();
+                const bool apart = !(c->box.left >= before->box.right) ||
+                                   std::any_of(level.begin(), level.end(), [&](const CEDOCRect* chart) {
+                                       return chart->left < c->box.left && chart->right > before->box.right;
+                                   });
+                if (apart) {
+                    if (row.size() >= 3)
+                        rows.push_back(row);
+                    row.clear();
+                }
+            }
+            row.push_back(c);
+        }
+        if (row.size() >= 3)
+            rows.push_back(row);
+    }
+    if (rows.size() < 3)
+        return {};
+    struct Extent {
+        float left, right, top, bottom;
+    };
+    std::vector<Extent> extents;
+    for (const auto& row : rows) {
+        Extent e{row.front()->box.left, row.back()->box.right, row.front()->box.top, row.front()->box.bottom};
+        for (const Cell* c : row) {
+            e.top = std::max(e.top, c->box.top);
+            e.bottom = std::min(e.bottom, c->box.bottom);
+        }
+        extents.push_back(e);
+    }
+    // Rows set one under the other, no further apart than twice their height, with three or
+    // more cells (and three in four of the shorter) over cells of the other in one column.
+    const auto lineUp = [](const Cell& a, const Cell& b) {
+        const float tolerance = std::max(2.0f, 0.6f * std::max(a.box.Height(), b.box.Height()));
+        return std::fabs(a.box.left - b.box.left) <= tolerance || std::fabs(a.box.right - b.box.right) <= tolerance ||
+               std::fabs(a.box.left + a.box.right - b.box.left - b.box.right) <= 2 * tolerance;
+    };
+    std::vector<size_t> group(rows.size());
+    for (size_t i = 0; i < group.size(); ++i)
+        group[i] = i;
+    const auto find = [&group](size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const float height = extents[i].top - extents[i].bottom;
+        for (size_t j = i + 1; j < rows.size(); ++j) {
+            const float lowerHeight = extents[j].top - extents[j].bottom;
+            if (extents[j].top < extents[i].bottom - 2 * std::max(height, lowerHeight)) {
+                if (extents[j].top < extents[i].bottom - 6 * height)
+                    break;
+                continue;
+            }
+            if (!(extents[j].top <= extents[i].top) || extents[j].left >= extents[i].right ||
+                extents[i].left >= extents[j].right)
+                continue;
+            size_t aligned = 0;
+            for (const Cell* a : rows[i])
+                aligned += std::any_of(rows[j].begin(), rows[j].end(), [&](const Cell* b) { return lineUp(*a, *b); });
+            if (aligned >= 3 && 4 * aligned >= 3 * std::min(rows[i].size(), rows[j].size()))
+                group[find(j)] = find(i);
+        }
+    }
+    std::vector<size_t> members(rows.size(), 0);
+    for (size_t i = 0; i < rows.size(); ++i)
+        ++members[find(i)];
+    std::vector<const BTextSegment*> out;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (members[find(i)] >= 3)
+            for (const Cell* c : rows[i])
+                out.push_back(c->segment);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+bool Holds(const std::vector<const BTextSegment*>& sorted, const BTextSegment* segment)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), segment);
+}
+
 } // namespace
 
 BChartDetect::BChartDetect(PageAnalysisRecord& record, bool analyse)
@@ -191,6 +340,16 @@ bool BChartDetect::DetectCharts(CEDOCObList& textSegments, CEDOCObList& structSe
 
 void BChartDetect::GrowChartSegments(CEDOCObList& textSegments, const CEDOCObList& structSegments)
 {
+    std::vector<CEDOCRect> charts;
+    for (ListPosition s = structSegments.GetHeadPosition(); s;) {
+        const auto* chart = static_cast<const BStructSegment*>(structSegments.GetNextValue(s));
+        if (chart->graphicRegion)
+            charts.push_back(*chart);
+    }
+    if (charts.empty())
+        return;
+    // The cells of a table beside a chart stay text.
+    const std::vector<const BTextSegment*> table = TableSegments(textSegments, charts);
     for (ListPosition s = structSegments.GetHeadPosition(); s;) {
         auto* chart = static_cast<BStructSegment*>(structSegments.GetNextValue(s));
         if (!chart->graphicRegion)
@@ -207,7 +366,7 @@ void BChartDetect::GrowChartSegments(CEDOCObList& textSegments, const CEDOCObLis
                 if (touching.GetCount() > 1)
                     continue;
                 bool take = Overlaps(*text, *chart);
-                if (!take && MostlyNonWords(*text)) {
+                if (!take && MostlyNonWords(*text) && !Holds(table, text)) {
                     if (both.Width() > chart->Width() + text->Width() && both.Height() > chart->Height() + text->Height())
                         continue;
                     const float m = std::min(text->Width(), text->Height());
@@ -928,7 +1087,8 @@ bool BChartDetect::ReachesOtherChart(const CEDOCRect& rect, const CEDOCRect& own
 }
 
 void BChartDetect::GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegments,
-                                    const CEDOCObList& structSegments, const CEDOCObList& paths) const
+                                    const CEDOCObList& structSegments, const CEDOCObList& paths,
+                                    const std::vector<const BTextSegment*>& table) const
 {
     const CEDOCRect start = area;
     std::vector<const CEDOCPath*> leaders;
@@ -963,7 +1123,7 @@ void BChartDetect::GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegm
     // The label a leader points at joins the area, so that the chart takes it with the rest.
     for (ListPosition q = textSegments.GetHeadPosition(); q;) {
         const BTextSegment* text = TextOf(textSegments.GetNextValue(q));
-        if (ReadsAsTextBlock(*text, true) || ReachesOtherChart(*text, start))
+        if (ReadsAsTextBlock(*text, true) || Holds(table, text) || ReachesOtherChart(*text, start))
             continue;
         for (const CEDOCPath* leader : leaders)
             if (Touches(*text, *leader, 2)) {
@@ -974,12 +1134,13 @@ void BChartDetect::GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegm
 }
 
 BTextSegment* BChartDetect::FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments,
-                                             const CEDOCObList& paths) const
+                                             const CEDOCObList& paths,
+                                             const std::vector<const BTextSegment*>& table) const
 {
     BTextSegment* found = nullptr;
     for (ListPosition p = textSegments.GetHeadPosition(); p;) {
         BTextSegment* text = TextOf(textSegments.GetNextValue(p));
-        if (text->lines.GetCount() != 1 || text->GetTextAngle() != 0 || text->bottom < area.top ||
+        if (Holds(table, text) || text->lines.GetCount() != 1 || text->GetTextAngle() != 0 || text->bottom < area.top ||
             text->bottom - area.top > 2 * text->Height() || text->left < area.left || text->right > area.right)
             continue;
         const float offset = (text->left + text->right) / 2 - (area.left + area.right) / 2;
@@ -1045,8 +1206,18 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
     if (AnyOverlaps(area, structSegments))
         return;
     const CEDOCRect start = area;
+    // A table beside the chart is text of its own: its cells are never the chart's labels.
+    std::vector<CEDOCRect> charts = claimed_;
+    charts.push_back(start);
+    for (ListPosition p = structSegments.GetHeadPosition(); p;) {
+        const auto* other = static_cast<const BStructSegment*>(structSegments.GetNextValue(p));
+        if (other->graphicRegion)
+            charts.push_back(*other);
+    }
+    std::vector<const BTextSegment*> table = TableSegments(textSegments, charts);
+    std::erase_if(table, [&start](const BTextSegment* cell) { return Overlaps(*cell, start); });
     if (record_.additions.chartLeaders)
-        GrowAlongLeaders(area, textSegments, structSegments, paths);
+        GrowAlongLeaders(area, textSegments, structSegments, paths, table);
     CEDOCObList taken;
     bool stop = false;
     bool neighbourTaken = false;
@@ -1058,7 +1229,7 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
         for (ListPosition p = textSegments.GetHeadPosition(); p;) {
             ListPosition at = p;
             BTextSegment* segment = TextOf(textSegments.GetNextValue(p));
-            if (!Overlaps(*segment, area))
+            if (!Overlaps(*segment, area) || Holds(table, segment))
                 continue;
             if (neighbourTaken || MostlyNonWords(*segment) || segment->GetObjectCount() < 3 ||
                 segment->paragraphArea == 0 || HasNoPhraseLineStart(*segment)) {
@@ -1096,7 +1267,7 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
         for (ListPosition p = textSegments.GetHeadPosition(); p && !stop;) {
             ListPosition at = p;
             BTextSegment* n = TextOf(textSegments.GetNextValue(p));
-            if (ReadsAsTextBlock(*n, true))
+            if (ReadsAsTextBlock(*n, true) || Holds(table, n))
                 continue;
             CEDOCRect v;
             v.SetUnion(area, *n);
@@ -1186,7 +1357,7 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
         MoveAll(taken, textSegments);
         return;
     }
-    if (BTextSegment* title = takeTitles ? FindCentredTitle(area, textSegments, paths) : nullptr;
+    if (BTextSegment* title = takeTitles ? FindCentredTitle(area, textSegments, paths, table) : nullptr;
         title && !taken.IsEmpty()) {
         Remove(textSegments, title);
         taken.AddTail(title);

@@ -71,13 +71,13 @@ private:
                           CEDOCPage& page, int mode);
     void GrowChartSegments(CEDOCObList& textSegments, const CEDOCObList& structSegments);
     // Carries `area` along the thin leader lines that start on it, and on to the labels they
-    // end at.
+    // end at, other than the cells of `table` (sorted).
     void GrowAlongLeaders(CEDOCRect& area, const CEDOCObList& textSegments, const CEDOCObList& structSegments,
-                          const CEDOCObList& paths) const;
-    // A one-line title centred over the chart, inside its frame or just over its vertical axis;
-    // null when there is none.
-    BTextSegment* FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments,
-                                   const CEDOCObList& paths) const;
+                          const CEDOCObList& paths, const std::vector<const BTextSegment*>& table) const;
+    // A one-line title centred over the chart, inside its frame or just over its vertical axis,
+    // other than a row of `table` (sorted); null when there is none.
+    BTextSegment* FindCentredTitle(const CEDOCRect& area, const CEDOCObList& textSegments, const CEDOCObList& paths,
+                                   const std::vector<const BTextSegment*>& table) const;
     // Whether `title` lies in a frame around the chart or just over a vertical axis of it.
     static bool IsTitleOfFrameOrAxis(const CEDOCRect& area, const CEDOCRect& title, const CEDOCObList& paths);
     // Whether `rect` reaches into the area of another chart of the page than the one that

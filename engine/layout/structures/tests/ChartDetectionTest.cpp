@@ -174,6 +174,62 @@ void LineChart(ChartPage& p, float dataRight)
     AxisLabels(p);
 }
 
+// A line chart 150 points wide from `left`, its values beside the axis and three years under it.
+void NarrowLineChart(ChartPage& p, float left)
+{
+    p.Rule(left, 400, left + 150, 400);
+    p.Rule(left, 550, left, 400);
+    const float xs[] = {10, 40, 70, 100, 130, 145}, ys[] = {420, 500, 450, 530, 470, 510};
+    for (int i = 0; i + 1 < 6; ++i)
+        p.Rule(left + xs[i], ys[i], left + xs[i + 1], ys[i + 1], 1);
+    p.Segment({{u"2000", left + 10, 388}, {u"2005", left + 65, 388}, {u"2010", left + 120, 388}});
+    // Values every 20 points: the rows of three charts' values are as close as a table's.
+    p.Segment({{u"0", left - 10, 398}, {u"20", left - 14, 418}, {u"40", left - 14, 438}, {u"60", left - 14, 458},
+               {u"80", left - 14, 478}, {u"100", left - 18, 498}, {u"120", left - 18, 518}, {u"140", left - 18, 538}});
+}
+
+// A table of figures, `rows` rows of `columns` cells from (left, bottom) up, 12 points a row and
+// `pitch` a column; each cell a segment of its own, or each row one segment.
+void FigureTable(ChartPage& p, float left, float bottom, int rows, int columns, float pitch, bool cellSegments)
+{
+    const char16_t* figures[] = {u"182", u"197", u"12", u"9", u"130", u"85", u"102.3", u"64"};
+    for (int r = 0; r < rows; ++r) {
+        std::vector<std::tuple<std::u16string, float, float>> row;
+        for (int c = 0; c < columns; ++c) {
+            row.emplace_back(figures[(r + c) % 8], left + pitch * static_cast<float>(c),
+                             bottom + 12.0f * static_cast<float>(r));
+            if (cellSegments) {
+                p.Segment(row);
+                row.clear();
+            }
+        }
+        if (!row.empty())
+            p.Segment(row);
+    }
+}
+
+// A line chart under a table of words, four rows of four cells just over the chart's axis, the
+// first row centred over it.
+void WordTable(ChartPage& p, bool cellSegments)
+{
+    LineChart(p, 400);
+    const char16_t* words[] = {u"North", u"Coast", u"rising", u"South", u"Ridge",
+                               u"steady", u"East", u"Vale", u"falling"};
+    for (int r = 0; r < 4; ++r) {
+        std::vector<std::tuple<std::u16string, float, float>> row;
+        for (int c = 0; c < 4; ++c) {
+            row.emplace_back(words[(r * 2 + c) % 9], 110 + 70.0f * static_cast<float>(c),
+                             612 + 12.0f * static_cast<float>(r));
+            if (cellSegments) {
+                p.Segment(row);
+                row.clear();
+            }
+        }
+        if (!row.empty())
+            p.Segment(row);
+    }
+}
+
 } // namespace
 
 TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
@@ -420,6 +476,33 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              p.Segment({{u"Q1", 115, 388}, {u"Q2", 175, 388}, {u"Q3", 235, 388}, {u"Q4", 295, 388}});
          },
          {"6: Q1 Q2 Q3 Q4"}, 0},
+        {"a table of figures over the chart stays text, a cell a segment",
+         [](ChartPage& p) {
+             LineChart(p, 400);
+             FigureTable(p, 110, 630, 4, 4, 70, true);
+         },
+         {kAllLabels}, 16},
+        {"a table of figures beside the chart stays text, a row a segment",
+         [](ChartPage& p) {
+             LineChart(p, 400);
+             FigureTable(p, 410, 420, 5, 3, 30, false);
+         },
+         {kAllLabels}, 5},
+        {"a table of words over the chart stays text, its first row no title, a row a segment",
+         [](ChartPage& p) { WordTable(p, false); }, {kAllLabels}, 4},
+        {"a table of words over the chart stays text, a cell a segment",
+         [](ChartPage& p) { WordTable(p, true); }, {kAllLabels}, 16},
+        {"a table of names and figures over the chart stays text",
+         [](ChartPage& p) {
+             LineChart(p, 400);
+             const char16_t* names[] = {u"North", u"Coast", u"South", u"Ridge"};
+             for (int r = 0; r < 4; ++r) {
+                 const float bottom = 612 + 12.0f * static_cast<float>(r);
+                 p.Segment({{names[r], 110, bottom}, {u"120", 180, bottom}, {u"4,300", 250, bottom},
+                            {u"12%", 320, bottom}});
+             }
+         },
+         {kAllLabels}, 4},
         {"chart over running text is abandoned",
          [](ChartPage& p) {
              p.Rule(100, 400, 400, 400, 1);
@@ -438,6 +521,18 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
         EXPECT_EQ(page.Charts(), c.charts);
         EXPECT_EQ(page.text.GetCount(), c.textLeft);
     }
+}
+
+// The values beside the axes of charts set side by side line up in rows and columns, but with a
+// chart between each two of them they are no table: every one is a chart's label.
+TEST(ChartDetection, ValuesOfChartsSideBySideAreNoTable)
+{
+    ChartPage p;
+    for (const float left : {40.0f, 230.0f, 420.0f})
+        NarrowLineChart(p, left);
+    p.Run();
+    EXPECT_EQ(p.structs.GetCount(), 3);
+    EXPECT_EQ(p.text.GetCount(), 0);
 }
 
 TEST(ChartDetection, ExistingChartTakesLabelsLyingOnIt)
