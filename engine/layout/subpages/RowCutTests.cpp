@@ -80,6 +80,83 @@ bool HasKind(const CEDOCObList& segments, int kind)
     return false;
 }
 
+// Whether the pieces beside the gutter change places across the gap: above it a figure (with
+// its caption) on one side and text level with it on the other, below it the other way round.
+// Such pieces are no columns running down the page; each figure goes with the text beside it,
+// row by row.
+bool SetCrosswise(const CEDOCObList& segments, const CEDOCRect& strip, const CEDOCRect& gutter)
+{
+    // The band on each side of the strip reaches as far as the first gap as tall as the strip.
+    auto bandOf = [&](bool upper, CEDOCObList& band) {
+        std::vector<const BSegment*> side;
+        for (ListPosition p = segments.GetHeadPosition(); p;) {
+            const BSegment* s = Seg(segments.GetNextValue(p));
+            if (upper ? s->bottom >= strip.top : s->top <= strip.bottom)
+                side.push_back(s);
+        }
+        std::stable_sort(side.begin(), side.end(), [&](const BSegment* a, const BSegment* b) {
+            return upper ? a->bottom < b->bottom : a->top > b->top;
+        });
+        const float gap = SpanY(strip);
+        float reach = upper ? strip.top : strip.bottom;
+        for (const BSegment* s : side) {
+            if (upper ? s->bottom - reach >= gap : reach - s->top >= gap)
+                break;
+            band.AddTail(const_cast<BSegment*>(s));
+            reach = upper ? std::max(reach, s->top) : std::min(reach, s->bottom);
+        }
+    };
+    CEDOCObList above(10), below(10);
+    bandOf(true, above);
+    bandOf(false, below);
+
+    struct Side {
+        CEDOCRect extent;
+        const BSegment* figure = nullptr;
+        bool any = false;
+    };
+    // The side holding a figure on the left: 1, on the right: 2; 0 when the band is not so set.
+    auto figureSide = [&](const CEDOCObList& band) {
+        Side sides[2];
+        for (ListPosition p = band.GetHeadPosition(); p;) {
+            const BSegment* s = Seg(band.GetNextValue(p));
+            const int at = s->right <= gutter.left ? 0 : s->left >= gutter.right ? 1 : -1;
+            if (at < 0)
+                return 0;
+            Side& side = sides[at];
+            if (!side.any)
+                side.extent = *s;
+            else
+                ExtendRect(side.extent, s->left, s->right, s->top, s->bottom);
+            side.any = true;
+            if (s->GetKind() == kSegmentGraphic && (!side.figure || RectArea(*s) > RectArea(*side.figure)))
+                side.figure = s;
+        }
+        if (!sides[0].any || !sides[1].any || (sides[0].figure != nullptr) == (sides[1].figure != nullptr))
+            return 0;
+        const int at = sides[0].figure ? 0 : 1;
+        const Side& figure = sides[at];
+        // Beside the figure only text; on its own side only captions, set mostly under or over it.
+        for (ListPosition p = band.GetHeadPosition(); p;) {
+            const BSegment* s = Seg(band.GetNextValue(p));
+            const bool onFigureSide = at == 0 ? s->right <= gutter.left : s->left >= gutter.right;
+            if (onFigureSide ? s != figure.figure && (s->GetKind() == kSegmentGraphic || !AsText(s) ||
+                                                      std::min(s->right, figure.figure->right) -
+                                                              std::max(s->left, figure.figure->left) <
+                                                          0.5f * SpanX(*s))
+                             : !AsText(s))
+                return 0;
+        }
+        const CEDOCRect& a = sides[0].extent;
+        const CEDOCRect& b = sides[1].extent;
+        const float level = std::min(a.top, b.top) - std::max(a.bottom, b.bottom);
+        return level >= 0.25f * std::min(SpanY(a), SpanY(b)) ? at + 1 : 0;
+    };
+    const int upper = figureSide(above);
+    const int lower = upper ? figureSide(below) : 0;
+    return upper && lower && upper != lower;
+}
+
 // The segment's phrases and form fields, collected at the first note that needs them.
 const BSubpage::SegmentNote& Collected(BSubpage::SegmentNote& note, const CEDOCObject* segment)
 {
@@ -689,6 +766,11 @@ bool BSubpage::EvaluateRowCut(const CEDOCRect& s, const CEDOCObList& textSegs, c
     if (aboveProse && belowLabels && !AllEdgesAligned(row, above))
         return true;
     if (belowProse && aboveLabels && !AllEdgesAligned(above, below)) {
+        if (!crossed)
+            score = 2;
+        return true;
+    }
+    if (v && SetCrosswise(all, s, *v)) {
         if (!crossed)
             score = 2;
         return true;

@@ -1179,6 +1179,66 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
     }
 }
 
+// Two figures set crosswise beside two paragraphs: a chart with its caption beside a paragraph,
+// then below them a paragraph beside the second figure, the sides swapped. Each figure goes with
+// the paragraph beside it, so the page reads row by row, each row left to right; the narrow
+// gutter running down between the pieces is no column gap. A word's first letter names its
+// piece: the title (t), the captions (c, d), the paragraphs (a, b).
+TEST(PageAnalysisTest, FiguresSetCrosswiseBesideParagraphsReadRowByRow)
+{
+    struct Case {
+        const char* name;
+        bool figureLeftFirst;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"the first figure on the left", true, "tcabd"},
+        {"the first figure on the right", false, "tacdb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        ProseParagraphs prose(test);
+        for (int word = 0; word < 3; ++word)
+            test.Phrase(u"Title", 60 + 60 * static_cast<float>(word), 760, 16);
+        // A bar chart from `left` to `right` under `top`, its caption of two words under it.
+        const auto figure = [&](char piece, float left, float right, float top, float bottom) {
+            test.Path(test.factory.Rule(left, bottom, right, bottom, 0.5f));
+            test.Path(test.factory.Rule(left, bottom, left, top, 0.5f));
+            const float pitch = (right - left) / 6;
+            for (int bar = 0; bar < 6; ++bar) {
+                const float x = left + 4 + pitch * static_cast<float>(bar);
+                const float height = (top - bottom) * (0.4f + 0.1f * static_cast<float>((bar * 3) % 6));
+                test.Path(test.factory.Box(CEDOCRect(x, bottom + height, x + pitch - 8, bottom), true));
+            }
+            test.Phrase(std::u16string(1, char16_t(piece - 'a' + 'A')) + u"igure", left, bottom - 14);
+            test.Phrase(std::u16string(1, char16_t(piece)) + u"aption", left + 40, bottom - 14);
+        };
+        // The second case is the first one mirrored.
+        const auto x = [&](float left, float width) { return c.figureLeftFirst ? left : 612 - left - width; };
+        figure('c', x(60, 240), x(60, 240) + 240, 700, 560);
+        prose.Paragraph('a', x(310, 220), 700, 220, 9, true, true);
+        prose.Paragraph('b', x(60, 230), 510, 230, 9, true, true);
+        figure('d', x(305, 235), x(305, 235) + 235, 490, 360);
+        // The chart takes its caption among its labels: the pieces are read off the cut tree.
+        std::string tree;
+        PiecesRead(test, tree);
+        std::string pieces;
+        for (size_t at = tree.find('"'); at != std::string::npos; at = tree.find('"', at + 1)) {
+            const size_t end = tree.find('"', at + 1);
+            for (size_t word = at + 1; word < end; word = tree.find(' ', word) + 1) {
+                const char piece = static_cast<char>(std::tolower(static_cast<unsigned char>(tree[word])));
+                if (pieces.empty() || pieces.back() != piece)
+                    pieces += piece;
+                if (tree.find(' ', word) > end)
+                    break;
+            }
+            at = end;
+        }
+        EXPECT_EQ(pieces, c.read) << tree;
+    }
+}
+
 TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
 {
     struct Case {
