@@ -265,6 +265,52 @@ TEST_F(RtfDriverTest, ListMarkersKeepTheirTextInFontsFlaggedSymbolic)
     }
 }
 
+// A reader sets a list's numbers in its level's font: the level carries the face and size of
+// its markers, which may differ from the text's (else the reader takes the document's default
+// face, whose wider numbers overrun the hanging indent). A symbol bullet's level keeps the
+// default face, in which its ANSI bullet is a bullet.
+TEST_F(RtfDriverTest, ListLevelsCarryTheirMarkersFont)
+{
+    struct Case {
+        const char* name;
+        std::string font;    // the markers' font, /F2
+        int size;            // the markers' size
+        const char* markers[3];
+        bool carried;        // the level holds the markers' formatting
+    };
+    const Case cases[] = {
+        {"numbers in a narrower face", "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>", 8, {"224", "225", "226"},
+         true},
+        {"numbers in a larger face", "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>", 14, {"1.", "2.", "3."},
+         true},
+        {"bullet of the symbol face", "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>", 11, {"\\267", "\\267", "\\267"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string contents = "BT ";
+        for (int i = 0; i < 3; ++i)
+            contents += "/F2 " + std::to_string(c.size) + " Tf 1 0 0 1 72 " + std::to_string(700 - 20 * i) + " Tm (" +
+                        c.markers[i] + ") Tj /F1 11 Tf 1 0 0 1 100 " + std::to_string(700 - 20 * i) +
+                        " Tm (Harbour words stand here in a row) Tj ";
+        contents += "ET";
+        int result = 0;
+        const std::string rtf = Convert(Write("levels.pdf", HelveticaAndSecondFontPdf(contents, c.font)), result);
+        ASSERT_EQ(result, CPI_OK);
+        ASSERT_EQ(Occurrences(rtf, "{\\listtext{\\pard\\plain "), 3u) << rtf;
+        std::smatch level;
+        ASSERT_TRUE(std::regex_search(rtf, level, std::regex(R"(\\chcbpat1 ([^\n]*)\\fi-360\\li720)"))) << rtf;
+        if (!c.carried) {
+            EXPECT_EQ(level[1].str().find("\\f"), std::string::npos) << rtf;
+            continue;
+        }
+        std::smatch marker;
+        ASSERT_TRUE(std::regex_search(rtf, marker, std::regex(R"(\{\\listtext\{\\pard\\plain \{([^ ]* ))"))) << rtf;
+        EXPECT_EQ(level[1].str(), marker[1].str()) << rtf;
+        EXPECT_NE(level[1].str().find("\\fs" + std::to_string(2 * c.size) + " "), std::string::npos) << rtf;
+    }
+}
+
 // List items whose glyphs stand lower than their face's line (capitals and digits of a face
 // whose descriptor gives no descent) take the room up to the item above, and the first item
 // that below it: they keep their size instead of being shrunk into their glyphs' box.

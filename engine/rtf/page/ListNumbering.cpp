@@ -54,6 +54,14 @@ ListLevelDefinition& LevelOf(CEDOCObList& lists, int depth)
     return list->levels[static_cast<size_t>(depth)];
 }
 
+// A symbol bullet's level text is a bullet of the ANSI code page, which the marker's own
+// (symbol) face would show as another sign: its level keeps the default face.
+void KeepMarkerFormat(ListLevelDefinition& level, int format, std::string_view markerFormat)
+{
+    if (format != 0 && level.markerFormat.empty())
+        level.markerFormat = std::string(markerFormat);
+}
+
 } // namespace
 
 LevelText BulletLevelText(std::u16string_view marker)
@@ -148,7 +156,7 @@ void ListNumbering::EnterLevel(int depth)
     level.next = level.start;
 }
 
-int ListNumbering::Item(int depth, int format, std::u16string_view marker)
+int ListNumbering::Item(int depth, int format, std::u16string_view marker, std::string_view markerFormat)
 {
     depth = std::clamp(depth, 0, kMaxLevels - 1);
     const auto at = static_cast<size_t>(depth);
@@ -172,6 +180,7 @@ int ListNumbering::Item(int depth, int format, std::u16string_view marker)
         ListLevelDefinition& level = LevelOf(lists_, depth);
         if (level.start < 0)
             level.start = 1;
+        KeepMarkerFormat(level, format, markerFormat);
         return Current();
     }
     const LevelText text = NumberedLevelText(marker, depth + 1, format);
@@ -193,6 +202,7 @@ int ListNumbering::Item(int depth, int format, std::u16string_view marker)
         }
     } else if (text.text == level->text && text.number == level->next) {
         level->next = text.number + 1;
+        KeepMarkerFormat(*level, format, markerFormat);
         return Current();
     } else {
         NewDefinition();
@@ -202,5 +212,6 @@ int ListNumbering::Item(int depth, int format, std::u16string_view marker)
     level->numbers = text.numbers;
     level->start = text.number;
     level->next = text.number + 1;
+    KeepMarkerFormat(*level, format, markerFormat);
     return Current();
 }

@@ -43,9 +43,10 @@ public:
     void GoOn(const std::vector<ListLevelFormat>& levels);
     // A run of items at `depth` begins: the level counts again from its start.
     void EnterLevel(int depth);
-    // An item at `depth` whose marker reads `marker` in `format`; returns the "\ls" number of
-    // the definition it belongs to.
-    int Item(int depth, int format, std::u16string_view marker);
+    // An item at `depth` whose marker reads `marker` in `format`, in the character formatting
+    // `markerFormat` (control words); returns the "\ls" number of the definition it belongs to.
+    // A level keeps the formatting of its first marker.
+    int Item(int depth, int format, std::u16string_view marker, std::string_view markerFormat = {});
     // The newest definition's "\ls" number (1-based).
     int Current() const { return lists_.GetCount(); }
 

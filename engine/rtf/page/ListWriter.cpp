@@ -156,7 +156,7 @@ void WriteListParagraphs(std::string& out, const std::vector<ListLine>& lines, L
             for (int d = previousDepth + 1; d <= depth; ++d)
                 numbering.EnterLevel(d);
             previousDepth = depth;
-            WriteMarkerLine(out, line, numbering.Item(depth, line.format, line.markerText), area);
+            WriteMarkerLine(out, line, numbering.Item(depth, line.format, line.markerText, line.markerFormat), area);
         } else {
             WriteContinuationLine(out, line, area);
         }

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -289,9 +290,11 @@ private:
             // A one-column group is written against the page's margins (a section goes on with
             // the words of the one before): readers that take a continuous section's margins
             // as the page's would squeeze the whole page to its width.
+            std::vector<ColumnRoom> room;
             if (group->groups.size() > 1) {
+                room = ColumnRooms(*group);
                 WriteSectionMargins(*group);
-                WriteColumns(*group);
+                WriteColumns(*group, room);
             } else {
                 CEDOCObGroupList page;
                 page.bounds = pageRect_;
@@ -301,7 +304,7 @@ private:
                 out_ += '\n';
             }
             // The next section begins where this one's flow ended when that is below its box.
-            top = std::min(group->bounds.bottom, WriteColumnBodies(*group, top, group == zones_.groups.front()));
+            top = std::min(group->bounds.bottom, WriteColumnBodies(*group, top, group == zones_.groups.front(), room));
         }
         if (!pageLayerWritten_) {
             const size_t before = out_.size();
@@ -639,6 +642,41 @@ private:
         WriteShapeCarrier(shapes);
     }
 
+    // Room a column takes beyond its edges.
+    struct ColumnRoom {
+        float left = 0;
+        float right = 0;
+    };
+
+    // Room for a column under an inch wide, from the gap beside it: half the gap to its right,
+    // for the last column half the gap to its left (a third each when both are narrow). Such a
+    // column holds numbers and labels set to their widths on the page, which a reader's wider
+    // face would wrap onto lines of their own, each entry then taking two or three of the
+    // page's lines and the column running over the page's foot. Wider columns hold running
+    // text, whose lines would break elsewhere. The margins give none: readers fit a section's
+    // columns to the page's margins, so a column reaching into them would narrow the others.
+    // None on a right-to-left page.
+    std::vector<ColumnRoom> ColumnRooms(const CEDOCObGroupList& group) const
+    {
+        constexpr float kNarrowColumn = 72.0f;
+        std::vector<ColumnRoom> room(group.groups.size());
+        if (rightToLeft_ || group.groups.size() < 2)
+            return room;
+        const std::vector<const CEDOCObGroup*> columns(group.groups.begin(), group.groups.end());
+        for (size_t i = 0; i + 1 < columns.size(); ++i) {
+            const float gap = std::max(0.0f, columns[i + 1]->bounds.left - columns[i]->bounds.right);
+            const bool narrow = columns[i]->bounds.Width() < kNarrowColumn;
+            const bool lastNarrow = i + 2 == columns.size() && columns[i + 1]->bounds.Width() < kNarrowColumn;
+            // Two narrow columns share the gap, each taking a third of it.
+            const float share = narrow && lastNarrow ? gap / 3 : gap / 2;
+            if (narrow)
+                room[i].right = share;
+            if (lastNarrow)
+                room[i + 1].left = share;
+        }
+        return room;
+    }
+
     void WriteSectionMargins(const CEDOCObGroupList& group)
     {
         const int left = platform::TwipsRounded(group.bounds.left - pageRect_.left);
@@ -646,7 +684,8 @@ private:
         platform::AppendPrintf(out_, "\\marglsxn%d\\margrsxn%d", rightToLeft_ ? right : left, rightToLeft_ ? left : right);
     }
 
-    void WriteColumns(const CEDOCObGroupList& group)
+    // `room`: what each column takes beyond its edges (ColumnRooms).
+    void WriteColumns(const CEDOCObGroupList& group, const std::vector<ColumnRoom>& room)
     {
         if (group.groups.empty())
             return;
@@ -654,11 +693,12 @@ private:
         int i = 1;
         const CEDOCObGroup* previous = nullptr;
         for (const CEDOCObGroup* column : group.groups) {
+            const auto at = static_cast<size_t>(i - 1);
             if (previous) {
-                const float gap = column->bounds.left - previous->bounds.right;
+                const float gap = column->bounds.left - previous->bounds.right - room[at - 1].right - room[at].left;
                 platform::AppendPrintf(out_, "\\colsx%d\\colsr%d", platform::TwipsRounded(gap), platform::TwipsRounded(gap));
             }
-            platform::AppendPrintf(out_, "\\colno%d\\colw%d", i, platform::TwipsRounded(column->bounds.Width()));
+            platform::AppendPrintf(out_, "\\colno%d\\colw%d", i, platform::TwipsRounded(column->bounds.Width() + room[at].left + room[at].right));
             previous = column;
             ++i;
         }
@@ -666,12 +706,14 @@ private:
     }
 
     // Returns where the flow of the lowest column ends. `pageStart`: the page's first group.
-    float WriteColumnBodies(const CEDOCObGroupList& group, float top, bool pageStart)
+    // `room`: what each column takes beyond its edges (ColumnRooms), empty for none.
+    float WriteColumnBodies(const CEDOCObGroupList& group, float top, bool pageStart, const std::vector<ColumnRoom>& room)
     {
         float end = top;
         bool written = false;
         bool firstColumn = true;
         endsInTable_ = false;
+        size_t at = 0;
         for (const CEDOCObGroup* column : group.groups) {
             if (!firstColumn)
                 out_ += "\\column\n";
@@ -681,6 +723,13 @@ private:
                 box.left = pageRect_.left + context_.leftMargin;
                 box.right = pageRect_.left + context_.rightBound;
             }
+            // The text keeps its place in a column that took room: indents count from the
+            // box's edges.
+            if (at < room.size()) {
+                box.left -= room[at].left;
+                box.right += room[at].right;
+            }
+            ++at;
             box.top = top;
             end = std::min(end, WriteColumnBody(*column, box, written, pageStart && column == group.groups.front()));
         }

@@ -142,10 +142,12 @@ void WriteListTable(std::string& out, CEDOCObList& lists, RtfIdSequence& ids)
                 out += static_cast<char>(unit & 0xFF);
             out += ";}{\\levelnumbers";
             out += level.numbers;
-            platform::AppendPrintf(out,
-                                      ";}\\chbrdr\\brdrnone\\brdrcf1\\chshdng0\\chcfpat1\\chcbpat1 \\fi-360\\li%d"
-                                      "\\jclisttab\\tx%d}\n",
-                                      indent, indent);
+            out += ";}\\chbrdr\\brdrnone\\brdrcf1\\chshdng0\\chcfpat1\\chcbpat1 ";
+            // Readers set a level's numbers in the level's own font, not in the paragraph's:
+            // without one they take the document's default, and a number in a face wider than
+            // the page's overruns its hanging indent and pushes the item's text to a new line.
+            out += level.markerFormat;
+            platform::AppendPrintf(out, "\\fi-360\\li%d\\jclisttab\\tx%d}\n", indent, indent);
             indent += 720;
         }
         platform::AppendPrintf(out, "{\\listname ;}\\listid%d}\n", list->id);

@@ -24,6 +24,7 @@ struct ListLevelDefinition {
     std::u16string text;         // the level text, written one byte per unit
     std::string numbers;         // the level numbers text
     int next = 0;                // the number an item must carry to go on with the level
+    std::string markerFormat;    // character formatting of its first item's marker
 };
 
 class ListDefinition : public CEDOCObject {

@@ -267,3 +267,34 @@ TEST(WritePage, AColumnOfDrawingsAfterATableStillEndsTheSectionOnAHairline)
     ASSERT_NE(rtf.rfind("\\row", lastColumn), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\sl-1\\slmult0\\fs1\\par", lastColumn), std::string::npos) << rtf.substr(lastColumn);
 }
+
+// A column of numbers set to their widths on the page takes room from the gap to the next
+// column: a reader's wider face would wrap each number onto lines of its own and run the
+// column over the page's foot. The columns keep their places (the widths and gaps add up to
+// what they did), and each number keeps its indent from the column's left.
+TEST(WritePage, ANarrowColumnTakesRoomFromTheGapBesideIt)
+{
+    // Numbers on a pitch of their own beside the paragraph's lines.
+    std::string content = "BT /F1 6 Tf ";
+    for (int i = 0; i < 20; ++i)
+        content += "1 0 0 1 72 " + std::to_string(720 - 19 * i) + " Tm (" + std::to_string(101 + i) + ") Tj ";
+    content += "/F1 10 Tf ";
+    for (int i = 0; i < 30; ++i)
+        content += "1 0 0 1 130 " + std::to_string(716 - 12 * i) +
+                   " Tm (Harbour cranes lift the cargo onto the waiting trucks at dawn and) Tj ";
+    content += "ET";
+    LoadedPage loaded(content);
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    const std::string rtf = WrittenPage(loaded, zones, context);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(rtf, m, std::regex(R"(\\cols2\\colno1\\colw(\d+)\\colsx(\d+)\\colsr\d+\\colno2\\colw(\d+))")))
+        << rtf;
+    const int numbers = std::stoi(m[1]), gap = std::stoi(m[2]);
+    // The second column stands at 130 points, 58 from the first.
+    EXPECT_EQ(numbers + gap, 58 * 20) << m[0];
+    // The numbers (10 points wide) took half of the gap of 48 points.
+    EXPECT_NEAR(numbers, 10 * 20 + 24 * 20, 40) << m[0];
+    EXPECT_NE(rtf.find("\\li0\\sl-86\\slmult0 \\ql{\\f1\\fs10 104}"), std::string::npos) << rtf;
+}

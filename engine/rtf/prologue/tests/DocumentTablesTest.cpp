@@ -101,9 +101,9 @@ TEST(DocumentTables, ListsGetDistinctIdsAndAStartOfAtLeastOne)
     Tables t;
     for (int n = 0; n < 2; ++n) {
         auto* list = new ListDefinition();
-        list->levels.push_back({2, -1, u"\x02\x00.", "\x01"});
-        list->levels.push_back({7, 3, u"\x01\u2022", ""});
-        list->levels.push_back({3, 1, u"\x02\x02)", "\x01"});
+        list->levels.push_back({2, -1, u"\x02\x00.", "\x01", 0, "\\f3\\fs18 "});
+        list->levels.push_back({7, 3, u"\x01\u2022", "", 0, ""});
+        list->levels.push_back({3, 1, u"\x02\x02)", "\x01", 0, ""});
         t.lists.AddTail(list);
     }
     std::string out;
@@ -116,7 +116,9 @@ TEST(DocumentTables, ListsGetDistinctIdsAndAStartOfAtLeastOne)
     EXPECT_NE(out.find("\\levelnfc23\\levelnfcn23\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat3\\"), std::string::npos);
     // Readers that know only the older word must see the same number style.
     EXPECT_NE(out.find("{\\listlevel\\levelnfc4\\levelnfcn4\\leveljc0"), std::string::npos);
-    EXPECT_NE(out.find("\\fi-360\\li1440\\jclisttab\\tx1440}\n"), std::string::npos);
+    EXPECT_NE(out.find("\\chcbpat1 \\fi-360\\li1440\\jclisttab\\tx1440}\n"), std::string::npos);
+    // A level's numbers in its markers' face and size.
+    EXPECT_NE(out.find("\\chcbpat1 \\f3\\fs18 \\fi-360\\li720\\jclisttab\\tx720}\n"), std::string::npos);
     EXPECT_NE(out.find("{\\listname ;}\\listid" + std::to_string(first->id) + "}\n"), std::string::npos);
     EXPECT_NE(out.find("{\\listoverride\\listid" + std::to_string(second->id) + "\\listoverridecount0\\ls2}\n"),
               std::string::npos);
