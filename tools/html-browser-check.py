@@ -334,6 +334,9 @@ INLINE_TAGS = re.compile(r"</?(?:span|a|b|i|u|s|strike|sub|sup|font|em|strong|no
 def dom_text(textscore, dom, work, tag):
     body = re.sub(r"<head\b.*?</head>", " ", dom, flags=re.S | re.I)
     body = INLINE_TAGS.sub("", body)
+    # A soft hyphen shows only where the browser breaks the line there; elsewhere the word
+    # reads whole (the scorer would part it).
+    body = body.replace("\u00ad", "").replace("&shy;", "")
     path = os.path.join(work, tag + ".dom.html")
     with open(path, "w", encoding="utf-8") as f:
         f.write(body)

@@ -16,6 +16,7 @@
 #include "engine/page/text/SymbolCodesText.h"
 #include "engine/rtf/text/PageText.h"
 #include "engine/rtf/words/Dehyphenation.h"
+#include "platform/text/TextCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,6 +346,46 @@ void SettleMarkerDecorations(CEDOCPhrase* marker, const Owned<CPXPhraseBase>& li
     marker->font = font;
 }
 
+// Lower-case letters of the Latin, Greek and Cyrillic blocks and the Latin ligatures: enough to
+// tell a word's second half from a name, a number or a symbol.
+bool IsLowerCaseLetter(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7) || (c >= 0x3AC && c <= 0x3CE) ||
+        (c >= 0x430 && c <= 0x45F) || (c >= 0xFB00 && c <= 0xFB06) || c == 0x17F || c == 0x138 || c == 0x149)
+        return true;
+    if (c >= 0x100 && c <= 0x137)
+        return c % 2 == 1;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return c % 2 == 0;
+    return c >= 0x14A && c <= 0x177 && c % 2 == 1;
+}
+
+// A line end "lower-" before a line starting in lower case, the halves not both words of the
+// list (a compound) and the whole none either: a word the list cannot judge, most often one of
+// another language, broken by the layout.
+bool BrokenUnlistedWord(std::u16string_view end, std::u16string_view start, const DehyphenationLookup& lookup)
+{
+    const size_t n = end.size();
+    if (!lookup.callback || n < 2 || end[n - 1] != u'-' || !IsLowerCaseLetter(end[n - 2]) || start.empty() ||
+        !IsLowerCaseLetter(start[0]))
+        return false;
+    const size_t blank = end.rfind(u' ');
+    const std::u16string_view first = blank == std::u16string_view::npos ? end : end.substr(blank + 1);
+    std::u16string_view a = first.substr(0, first.size() - 1), b = start.substr(0, start.find(u' '));
+    a = a.substr(a.find_last_of(u"-/") == std::u16string_view::npos ? 0 : a.find_last_of(u"-/") + 1);
+    b = b.substr(0, b.find_first_of(u"-/"));
+    // A word with letters the code page lacks is none of the list's.
+    const auto listed = [&lookup](std::u16string_view word) {
+        const std::string plain = platform::Utf16ToCp1252(word);
+        if (std::count(plain.begin(), plain.end(), '?') != std::count(word.begin(), word.end(), u'?'))
+            return false;
+        const std::string normal = NormalizeJoinedWord(plain);
+        return !normal.empty() && lookup.callback(lookup.data, normal) != 0;
+    };
+    // A list that could not be loaded knows no word, not even "and": it judges nothing.
+    return !(listed(a) && listed(b)) && listed(u"and");
+}
+
 bool IsBlankText(const CEDOCString& text)
 {
     for (int i = 0; i < text.GetLength(); ++i)
@@ -459,6 +500,36 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                         objects.pop_back();
                     joinedAtHyphen = true;
                 } else if (n >= 2 && end[n - 1] == u'-' && end[n - 2] != u' ' && end[n - 2] != u'-') {
+                    // A word the list cannot judge gets a soft hyphen: the browser shows it
+                    // where it breaks the line there, and elsewhere the word reads whole. Its
+                    // second half may run over several phrases (a change of glyph height).
+                    std::u16string word;
+                    bool ended = false;
+                    const CEDOCPhrase* before = nullptr;
+                    for (ListPosition q = p; q && !ended && word.size() < 64;) {
+                        const CEDOCPhrase* more = AsPhrase(sources.GetNextValue(q));
+                        // Runs apart by a word space are two words.
+                        if (!more || !IsTextPhrase(more) ||
+                            (before && more->left - before->right > 0.15f * std::fabs(more->bottom - more->top)))
+                            break;
+                        before = more;
+                        const std::u16string_view text(more->text.GetData(), static_cast<size_t>(more->text.GetLength()));
+                        const size_t blank = text.find(u' ');
+                        ended = blank != std::u16string_view::npos;
+                        word.append(text.substr(0, blank));
+                    }
+                    std::u16string half;
+                    const CEDOCPhrase* after = nullptr;
+                    for (size_t i = objects.size(); i > lineStart && half.find(u' ') == std::u16string::npos; --i) {
+                        const CEDOCPhrase* piece = AsPhrase(objects[i - 1]);
+                        if (!piece || !IsTextPhrase(piece) ||
+                            (after && after->left - piece->right > 0.15f * std::fabs(piece->bottom - piece->top)))
+                            break;
+                        after = piece;
+                        half.insert(0, piece->text.GetData(), static_cast<size_t>(piece->text.GetLength()));
+                    }
+                    if (BrokenUnlistedWord(half, word, context.dehyphenation))
+                        last->text.SetAt(last->text.GetLength() - 1, u'\u00AD');
                     joinedAtHyphen = true;
                 }
                 lineStart = objects.size();

@@ -164,8 +164,8 @@ TEST(Html4Document, PictureThatCouldNotBeWrittenEndsWithOutputFailure)
     EXPECT_EQ(asked, 1);
 }
 
-// A line-end hyphen goes when the data folder's word list knows the joined word; without the
-// list every hyphen stays.
+// A line-end hyphen goes when the data folder's word list knows the joined word, and stays
+// where it knows both halves but not the whole; without the list every hyphen stays.
 TEST(Html4Document, LineEndHyphenGoesOnlyForAWordOfTheDataFolderList)
 {
     testsupport::PdfBuilder builder;
@@ -179,7 +179,9 @@ TEST(Html4Document, LineEndHyphenGoesOnlyForAWordOfTheDataFolderList)
                           "1 0 0 1 72 676 Tm (operate with the old keepers.) Tj ET");
     const std::string pdf = builder.Build();
     tide_test::ScratchDir withList, withoutList;
-    tide_test::WriteTextFile(withList / "english.dic", DictionaryStem("international") + "\n");
+    tide_test::WriteTextFile(withList / "english.dic",
+                             DictionaryStem("and") + "\n" + DictionaryStem("co") + "\n" +
+                                 DictionaryStem("international") + "\n" + DictionaryStem("operate") + "\n");
     struct Case {
         std::string folder;
         const char* word;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <unordered_set>
 #include <vector>
+#include <vector>
 
 using namespace html;
 using layout_test::ModelFactory;
@@ -428,33 +429,56 @@ TEST(HtmlLine, TurnedWordsAreSpacedByTheirBaselines)
     EXPECT_EQ(text, u"Text turned");
 }
 
+// A word the list knows loses its hyphen; one it cannot judge (another language's) gets a soft
+// hyphen, which the browser shows only where it breaks the line there; a compound of two listed
+// words, a name and a word without the list keep theirs.
 TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
 {
     struct Case {
         bool wordList;
+        const char16_t* half;
+        std::vector<const char16_t*> rest; // the next line's phrases
         const char16_t* text;
     };
-    // The hyphen is a run of its own, as drawn; the word list knows "establishment".
-    const Case cases[] = {{true, u"establishment"}, {false, u"estab-lishment"}};
+    // The hyphen is a run of its own, as drawn.
+    const Case cases[] = {
+        {true, u"estab", {u"lishment"}, u"establishment"},
+        {false, u"estab", {u"lishment"}, u"estab-lishment"},
+        {true, u"kala", {u"\uFB01o", u"ry Jagie\u0142\u0142y"}, u"kala\u00AD\uFB01ory Jagie\u0142\u0142y"},
+        {true, u"spo", {u"s\u00F3b"}, u"spo\u00ADs\u00F3b"},
+        {true, u"read", {u"only"}, u"read-only"},
+        {true, u"read", {u"on", u"ly"}, u"read-only"},
+        {true, u"Jean", {u"Pierre"}, u"Jean-Pierre"},
+        {false, u"kala", {u"fiory"}, u"kala-fiory"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.wordList);
+        SCOPED_TRACE(&c - cases);
         ModelFactory factory;
         CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
-        CEDOCPhrase* half = factory.Phrase(u"estab", 100, 500, 12, font);
+        // The first line as wide as the text, so that the browser reflows it.
+        const std::u16string first = std::u16string(u"The harbour cranes lift the ") + c.half;
+        CEDOCPhrase* half = factory.Phrase(first.c_str(), 100, 500, 12, font);
         CEDOCPhrase* hyphen = factory.Phrase(u"-", half->right, 500, 12, font);
-        CEDOCPhrase* rest = factory.Phrase(u"lishment", 100, 485, 12, font);
         CEDOCPage page;
         HtmlStyleSheet sheet;
         LineContext context{&page, &sheet};
         if (c.wordList)
             context.dehyphenation.callback = [](const void*, std::string_view word) {
-                return word == "establishment" ? 1 : 0;
+                return word == "establishment" || word == "read" || word == "only" || word == "jean" ||
+                               word == "and"
+                           ? 1
+                           : 0;
             };
         CEDOCObList sources(10);
         sources.AddTail(half);
         sources.AddTail(hyphen);
         sources.AddTail(nullptr);
-        sources.AddTail(rest);
+        float left = 100;
+        for (const char16_t* piece : c.rest) {
+            CEDOCPhrase* rest = factory.Phrase(piece, left, 485, 12, font);
+            sources.AddTail(rest);
+            left = rest->right;
+        }
         LineRequest request;
         request.rect = {0, 1000, 1000, 0};
         Owned<CPXPhraseBase> phrases;
@@ -462,7 +486,7 @@ TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
         std::u16string text;
         for (const auto& phrase : phrases)
             text += Text(*phrase);
-        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(text, u"The harbour cranes lift the " + std::u16string(c.text));
     }
 }
 
