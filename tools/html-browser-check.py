@@ -40,7 +40,8 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
   - measures (ours, every file, each mode; reported and summed, not held): text runs left of or
     above the document's edge; runs cut by a clipping ancestor; page boxes off the PDF page's size
     by more than 2 % (the height may grow); text nodes set under 6 px where the PDF's is not, or
-    under 70 % of their PDF size (read from pdftotext -bbox's word heights); runs of different
+    under 70 % of their PDF size (read from pdftohtml -xml's font sizes; "small-by-height"
+    counts them as earlier, with the size read from pdftotext -bbox's word heights); runs of different
     text nodes drawn over each other (sharing more than 40 % of the lower one's height); scripts
     whose letters in the DOM are under 99 % of "tideconv text"'s; and the PDF's line-end hyphens
     (pdftotext -raw) left inside a word of the DOM text;
@@ -600,6 +601,29 @@ def pdf_words(pdf, password):
     return text, heights, raw
 
 
+def pdf_font_sizes(pdf, password):
+    """Each word's smallest font size in the PDF in CSS pixels, from pdftohtml -xml's font
+    specs (the size the text is set in, turned or not, whatever the face's ascent and descent);
+    None without pdftohtml."""
+    if not shutil.which("pdftohtml"):
+        return None
+    pw = ["-upw", password] if password else []
+    run = subprocess.run(["pdftohtml", "-xml", "-i", "-stdout", "-q", "-nodrm", "-zoom", "1"] + pw + [pdf],
+                         capture_output=True, check=False, timeout=600)
+    xml = run.stdout.decode("utf-8", errors="replace")
+    fonts, sizes = {}, {}
+    for fid, size in re.findall(r'<fontspec id="(\d+)" size="(-?\d+)"', xml):
+        fonts[fid] = float(size) * 96 / 72
+    for fid, body in re.findall(r'<text [^>]*font="(\d+)"[^>]*>(.*?)</text>', xml):
+        size = fonts.get(fid)
+        if not size or size <= 0:
+            continue
+        for word in html.unescape(re.sub(r"<[^>]*>", "", body)).split():
+            if word not in sizes or size < sizes[word]:
+                sizes[word] = size
+    return sizes or None
+
+
 def hyphen_pairs(pdf_text):
     """The words the PDF breaks at a line end with a hyphen: (first half with its hyphen, second
     half), from pdftotext -raw's lines."""
@@ -630,14 +654,18 @@ def script_letters(text):
     return counts
 
 
-def small_runs(fonts, heights):
+def small_runs(fonts, heights, sizes=None):
     """Text nodes set under SMALL_PX (where the PDF's is not) or under SMALL_SHARE of the PDF's
-    size, the PDF's size read from the words' heights on the page; returns (count, letters,
-    examples)."""
+    size, the PDF's size read from its font specs (SIZES) or else from the words' heights on the
+    page; returns (count, letters, examples)."""
     count, letters, examples = 0, 0, []
     for size, text in fonts:
-        found = sorted(heights[w] for w in text.split() if w in heights)
-        pdf = found[len(found) // 2] / WORD_HEIGHT_PER_SIZE if found else None
+        if sizes:
+            found = sorted(sizes[w] for w in text.split() if w in sizes)
+            pdf = found[len(found) // 2] if found else None
+        else:
+            found = sorted(heights[w] for w in text.split() if w in heights)
+            pdf = found[len(found) // 2] / WORD_HEIGHT_PER_SIZE if found else None
         if pdf is None:
             bad = size < 2
         else:
@@ -1076,6 +1104,7 @@ def main():
             # pdftotext's.
             pdf_text, heights, raw_text = pdf_words(pdfs[name], PASSWORDS.get(name))
             sizes = page_sizes(pdfs[name], PASSWORDS.get(name))
+            font_sizes = pdf_font_sizes(pdfs[name], PASSWORDS.get(name))
             export = results.get((name, "text")) or ""
             export_letters = script_letters(export)
             pairs = hyphen_pairs(raw_text)
@@ -1088,12 +1117,16 @@ def main():
                 short = ["%s %d/%d" % (k, letters.get(k, 0), n) for k, n in sorted(export_letters.items())
                          if letters.get(k, 0) < 0.99 * n]
                 # Plain HTML writes no sizes: the reader's browser chooses them.
-                small = small_runs(measured.get("fonts", []), heights) if variant != "ours-0x30" else (0, 0, [])
+                sized = variant != "ours-0x30"
+                small = small_runs(measured.get("fonts", []), heights, font_sizes) if sized else (0, 0, [])
+                # The estimate from the words' heights alone, as earlier rounds measured it.
+                by_height = small_runs(measured.get("fonts", []), heights) if sized else (0, 0, [])
                 overlaps = overlapping_runs(measured["pages"])
                 off = pages_off(measured["pages"], sizes) if measured["pages"] else []
                 row = {"edge": measured.get("edge", {}).get("runs", 0), "cut": measured["clip"]["cut"],
                        "hyphens-inside": hyphens_left_inside(pairs, text),
                        "pages-off": len(off), "small": small[0], "small-letters": small[1],
+                       "small-by-height": by_height[0],
                        "overlaps": overlaps[0], "scripts-short": len(short)}
                 for key, value in row.items():
                     totals.setdefault(variant, {}).setdefault(key, 0)

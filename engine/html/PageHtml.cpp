@@ -51,7 +51,10 @@ void WriteBlockBox(const CPXRect* previous, const CPXRect& child, const CPXBlock
         topMargin = parent.top - child.top;
     } else {
         leftMargin = child.left - parent.left;
-        topMargin = (previous ? previous->bottom : parent.top) - child.top;
+        // A block that reaches up over the one before it follows it instead: pulled up, it
+        // would print over that block's text, and a last block pulled up ends its page above
+        // the text before it, which the page then cuts.
+        topMargin = std::max(0, (previous ? previous->bottom : parent.top) - child.top);
     }
     sink += "border:none;";
     HtmlPrint(sink, "margin: %dpx 0px 0px %dpx;padding: 0px;border:none;",

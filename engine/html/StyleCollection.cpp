@@ -236,6 +236,11 @@ CHTMLParaProps ParaPropsOfCell(const CPXCell& cell)
                 props.paddingLeft = padding;
         }
     }
+    // A padding never leaves the text less room than it takes: the cell would grow past its
+    // column and push the table out of its page.
+    const int room = std::max(0, cell.Width() - std::max(0, cell.content.right - cell.content.left));
+    props.paddingLeft = std::min(props.paddingLeft, room);
+    props.paddingRight = std::min(props.paddingRight, room);
     props.paddingTop = cell.paddingTop;
     props.paddingBottom = cell.paddingBottom;
     props.breakWords = cell.overflows;

@@ -205,6 +205,21 @@ TEST(PageHtml, OnlyThePageHidesWhatRunsPastItsBox)
                                  "overflow: hidden;}\n"));
 }
 
+TEST(PageHtml, AStackedBlockReachingOverTheOneBeforeFollowsIt)
+{
+    // The last block's box reaches 50 px up into the side-by-side block: pulled up by a negative
+    // margin it would print over that block and end the page above the text before it.
+    NestedPage nested;
+    nested.page.root.children.push_back(PageLeaf(nested.factory, u"foot", {96, 700, 450, 300}));
+    HTML4ConversionSettings settings;
+    settings.currentPage = 1;
+    TextSink rules;
+    WritePageStyles(nested.page, settings, nested.sheet, rules);
+    EXPECT_TRUE(HtmlHolds(rules, "#page_2 #id_3 {border:none;margin: 0px 0px 0px 0px;padding: 0px;border:none;"
+                                 "width: 604px;"));
+    EXPECT_FALSE(HtmlHolds(rules, "margin: -"));
+}
+
 TEST(PageHtml, SideBySideBlocksOfARightToLeftPageFloatFromTheRight)
 {
     // The right leaf comes first and floats to the block's right edge; the left one keeps its

@@ -147,6 +147,30 @@ TEST(StyleCollection, CellParagraphFollowsItsAlignment)
     EXPECT_FALSE(turned.noWrap);
 }
 
+TEST(StyleCollection, CellPaddingLeavesTheTextItsRoom)
+{
+    // Columns squeezed to no width leave a cell narrower than its text, whose box may even end
+    // left of where it starts: a padding on top would widen the cell past its column.
+    struct Case {
+        const char* name;
+        CPXRect cell, content;
+        int padding;
+    } cases[] = {
+        {"room to spare", {100, 200, 50, 20}, {110, 170, 45, 25}, 10},
+        {"a cell of no width", {100, 100, 50, 20}, {137, 100, 45, 25}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPXCell cell;
+        cell.SetRect(c.cell);
+        cell.content = c.content;
+        cell.phrases.push_back(std::make_unique<CPXPhrase>());
+        const CHTMLParaProps props = ParaPropsOfCell(cell);
+        EXPECT_EQ(props.paddingLeft, c.padding);
+        EXPECT_EQ(props.paddingRight, 0);
+    }
+}
+
 TEST(StyleCollection, ElementsOfALeafKeepTheirGapsToTheElementAbove)
 {
     ModelFactory factory;

@@ -344,11 +344,16 @@ void BTable::AlignColumnEdges()
                 edge = r;
             else
                 edge = (r + l) / 2;
+            // Columns the analysis lets overlap or stand out of order would get a negative
+            // width: an edge never lies right of b nor left of the edge before it.
+            edge = std::max(std::min(edge, b->GetRight()), a->GetLeft());
             a->SetRight(edge);
             b->SetLeft(edge);
         }
         a = b;
     }
+    if (a && a->GetRight() < a->GetLeft())
+        a->SetRight(a->GetLeft());
 }
 
 void BTable::SplitColumnAffixes(const char16_t* prefixes, const char16_t* secondPrefixes, const char16_t* suffixes,

@@ -100,6 +100,41 @@ TEST(TableAlignment, NeighbouringColumnsShareOneEdge)
     }
 }
 
+TEST(TableAlignment, OverlappingColumnsKeepTheirOrder)
+{
+    // Columns the analysis lets reach over their neighbours, or stand out of order: the edges
+    // still run left to right and no column's width is negative.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> columns;
+    } cases[] = {
+        {"a wide column holding the next two", {{72, 88}, {150, 495}, {222, 296}, {279, 296}, {314, 495}}},
+        {"a column left of the one before it", {{0, 100}, {150, 300}, {120, 140}, {160, 200}}},
+        {"the last column inside the one before it", {{0, 300}, {100, 120}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        std::vector<float> edges;
+        for (size_t i = 0; i <= c.columns.size(); ++i)
+            edges.push_back(static_cast<float>(i) * 10);
+        TableBuilder b(f, edges, {20});
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            b.Column(static_cast<int>(i))->SetLeft(c.columns[i].first);
+            b.Column(static_cast<int>(i))->SetRight(c.columns[i].second);
+        }
+        b.Table().AlignColumnEdges();
+        float previous = c.columns.front().first;
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            const BColumn* column = b.Column(static_cast<int>(i));
+            EXPECT_GE(column->GetLeft(), previous) << "column " << i;
+            EXPECT_GE(column->GetRight(), column->GetLeft()) << "column " << i;
+            previous = column->GetRight();
+        }
+        EXPECT_FLOAT_EQ(b.Column(0)->GetLeft(), c.columns.front().first);
+    }
+}
+
 TEST(TableAlignment, AffixesSplitWithTheirEdges)
 {
     struct Case {
