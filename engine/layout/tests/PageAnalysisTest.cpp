@@ -993,6 +993,105 @@ TEST(PageAnalysisTest, NarrowColumnsOfRunningTextAreReadColumnByColumn)
     }
 }
 
+// The foot of a run of columns carried over to the top of a page: a few lines in each column,
+// loosely set on common baselines, ragged on one side (the left, as right-to-left text comes to
+// the analysis mirrored, or the right), a line keeping one word when the next would not fit; a
+// column may hold a heading. A word's first letter names its column. A paragraph justified
+// across the page whose word gaps line up over two lines is no pair of columns: there a word's
+// first letter names its line.
+TEST(PageAnalysisTest, ShortColumnsOfRunningTextAreReadColumnByColumn)
+{
+    const char16_t* const words[] = {u"harbour", u"meadows", u"lantern", u"copper", u"village", u"canal",
+                                     u"ledger",  u"surveyors", u"orchard", u"parcel", u"timbers", u"quay"};
+    constexpr float kWidth = 130, kSize = 12, kSpace = 3, kCharWidth = 6, kPitch = 27;
+    struct Case {
+        const char* name;
+        bool flushRight;
+        std::vector<int> lines;  // lines of each column
+        int heading;             // the first column's heading comes before this line; -1 none
+        const char* read;
+    };
+    const Case cases[] = {
+        {"three columns of three lines, ragged left", true, {3, 3, 3}, -1, "abc"},
+        {"three columns of three lines, ragged right", false, {3, 3, 3}, -1, "abc"},
+        {"two columns of two lines", true, {2, 2}, -1, "ab"},
+        {"a heading inside the first of two", true, {3, 5}, 2, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        for (std::size_t column = 0; column < c.lines.size(); ++column) {
+            const float left = 70 + 160 * static_cast<float>(column);
+            const auto prefix = char16_t(u'a' + column);
+            float bottom = 740;
+            int next = static_cast<int>(column) * 5;
+            for (int line = 0; line < c.lines[column]; ++line, bottom -= kPitch) {
+                if (column == 0 && line == c.heading) {
+                    test.Phrase(std::u16string(1, prefix) + u"heading", c.flushRight ? left + kWidth - 96 : left,
+                                bottom - 8, 16);
+                    bottom -= 40;
+                }
+                std::vector<std::u16string> text;
+                float used = -kSpace;
+                for (;;) {
+                    std::u16string word = prefix + std::u16string(words[next % 12]);
+                    const float width = static_cast<float>(word.size()) * kCharWidth;
+                    if (!text.empty() && used + kSpace + width > kWidth)
+                        break;
+                    used += kSpace + width;
+                    text.push_back(word);
+                    ++next;
+                }
+                float x = c.flushRight ? left + kWidth - used : left;
+                for (const std::u16string& word : text) {
+                    test.Phrase(word, x, bottom, kSize);
+                    x += static_cast<float>(word.size()) * kCharWidth + kSpace;
+                }
+            }
+        }
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
+    }
+    {
+        SCOPED_TRACE("a justified paragraph whose word gaps line up");
+        TestPage test;
+        // Lines from 60 to 540 in three runs of words, the runs 7 points apart on the first two
+        // lines; the third line ends the paragraph short.
+        const float runs[][2] = {{60, 300}, {307, 400}, {407, 540}};
+        int next = 0;
+        for (int line = 0; line < 3; ++line) {
+            const auto prefix = char16_t(u'a' + line);
+            const float bottom = 600 - 14 * static_cast<float>(line);
+            for (const auto& run : runs) {
+                if (line == 2 && run[0] > 60)
+                    break;
+                std::vector<std::u16string> text;
+                float used = -2.5f;
+                for (;;) {
+                    std::u16string word = prefix + std::u16string(words[next % 12]);
+                    const float width = static_cast<float>(word.size()) * 5;
+                    if (!text.empty() && used + 2.5f + width > run[1] - run[0])
+                        break;
+                    used += 2.5f + width;
+                    text.push_back(word);
+                    ++next;
+                }
+                const float gap = text.size() < 2 ? 0
+                                                   : 2.5f + (run[1] - run[0] - used) / static_cast<float>(text.size() - 1);
+                float x = run[0];
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    const float width = static_cast<float>(text[i].size()) * 5;
+                    // The run's last word ends flush with it.
+                    test.Phrase(text[i], i + 1 == text.size() && line < 2 ? run[1] - width : x, bottom);
+                    x += width + gap;
+                }
+            }
+        }
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), "abc") << tree;
+    }
+}
+
 // Columns of names and labels of two words, as wide one line as the next and one line a row at
 // one pitch, pass every test of running text but the first: each line starts with a capital.
 // They stay one table read row by row.
