@@ -348,6 +348,7 @@ struct RunningShape {
     int capitals = 0; // of those, with a capital
     float widestGap = 0; // the widest gap between two objects of a line
     int numbered = 0;    // lines led by a number (digits and no letter)
+    float span = 0;      // from the leftmost line start to the rightmost line end
 };
 
 // The largest size of a line's phrases.
@@ -403,6 +404,7 @@ RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight, bo
     if (lines.empty())
         return shape;
     const float s = LeftmostLineStart(built), e = RightmostLineEnd(built);
+    shape.span = e - s;
     auto sizeOf = [](const CEDOCObject* o) {
         const CEDOCPhrase* phrase = AsPhrase(o);
         return phrase ? phrase->size : 0.0f;
@@ -474,12 +476,13 @@ bool IsRunningText(const RunningShape& c)
 // to the next page): too few lines each for the test above, they pass it together, their
 // headings left out. Each holds two lines or more, with a line pitch, the same on both sides;
 // the gutter is twice as wide as any gap between their words, as a few lines of a justified
-// paragraph can line up their word gaps.
+// paragraph can line up their word gaps; the columns are about as wide as each other, as a
+// page's columns are and a table's column of keys beside their descriptions is not.
 bool AreShortRunningTextColumns(const RunningShape& l, const RunningShape& r, float gutter)
 {
     constexpr int kMinLines = 2, kMinBoth = 4;
     if (l.lines < kMinLines || r.lines < kMinLines || l.lines + r.lines < kMinBoth || l.pitch <= 0 ||
-        gutter < 2 * std::max(l.widestGap, r.widestGap) || r.pitch <= 0 ||
+        gutter < 2 * std::max(l.widestGap, r.widestGap) || 4 * std::min(l.span, r.span) < 3 * std::max(l.span, r.span) || r.pitch <= 0 ||
         std::fabs(l.pitch - r.pitch) > 0.1f * std::max(l.pitch, r.pitch))
         return false;
     RunningShape both;
@@ -503,11 +506,7 @@ bool AreShortRunningTextColumns(const RunningShape& l, const RunningShape& r, fl
 // Two columns of running text side by side, set from the same edge at one line pitch; one of
 // them holds several words on half its lines or more, as a column of one word a line (a table's
 // column of names) passes every other test.
-// `wholeArea`: the node reaches over nearly the whole analysed height, as a run of columns
-// carried over does; the short test is not tried in a part cut from the page, a table's row of
-// cells of several lines.
-bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, float gutter,
-                           bool wholeArea)
+bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, float gutter)
 {
     for (bool fromRight : {false, true}) {
         const RunningShape l = MeasureRunningShape(leftColumn, fromRight);
@@ -516,7 +515,7 @@ bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rig
             std::fabs(l.pitch - r.pitch) <= 0.1f * std::max(l.pitch, r.pitch) &&
             (2 * l.severalWords >= l.lines || 2 * r.severalWords >= r.lines))
             return true;
-        if (wholeArea && std::max(l.lines, r.lines) < kRunningTextLines &&
+        if (std::max(l.lines, r.lines) < kRunningTextLines &&
             AreShortRunningTextColumns(MeasureRunningShape(leftColumn, fromRight, true),
                                        MeasureRunningShape(rightColumn, fromRight, true), gutter))
             return true;
@@ -756,7 +755,7 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     // Narrow columns of running text hold a word or two a line, level with the lines beside
     // them, and their word gaps line up as a table's would: the table tests read them across.
     if (vOverlap && !soft && !boxCrossed && !manyLeaders &&
-        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && AreRunningTextColumns(leftColumn, rightColumn, SpanX(h), SpanY(n) > 0.9f * areaHeight))
+        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && AreRunningTextColumns(leftColumn, rightColumn, SpanX(h)))
         return true;
 
     float ratio = -1;

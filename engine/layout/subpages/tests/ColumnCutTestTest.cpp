@@ -206,38 +206,36 @@ TEST(ColumnCutTest, NarrowJustifiedColumns)
 }
 
 // Two short columns of running text on common baselines, each line keeping its words while the
-// next line's first would not fit: columns where they reach over the whole analysed height (the
-// foot of a run of columns carried over to a page). In a band cut from a taller page such lines
-// are a table row's cells of several lines (a status wrapped over two lines beside a note over
-// three), and the other tests weigh them. Lines led by numbers are no running text.
+// next line's first would not fit, are columns (the foot of a run of columns carried over to a
+// page). Lines as short beside lines as long are a table's: a status wrapped over two lines
+// beside a note over three, keys beside their descriptions; and lines led by numbers are no
+// running text.
 TEST(ColumnCutTest, ShortColumnsOfRunningText)
 {
     struct Case {
         const char* name;
         std::vector<std::string> rows;
         int from, to;
-        bool whole, expected;
+        bool expected;
     };
-    const std::vector<std::string> prose = {"the clerks keep the harbour      and the tide runs over the",
-                                            "ledger by the quay where the     sand bar while the ferry",
-                                            "boats come in late               waits for the light"};
-    const std::vector<std::string> cells = {"Awaiting the    canal timber parcel meadow orchard",
-                                            "review          harbour ledger lantern quay survey",
-                                            "                village copper timbers harbour"};
     const Case cases[] = {
-        {"three lines beside three", prose, 28, 33, true, true},
-        {"two lines beside three", cells, 12, 16, true, true},
-        {"two lines beside three in a band of a taller page", cells, 12, 16, false, false},
+        {"three lines beside three",
+         {"the clerks keep the harbour      and the tide runs over the",
+          "ledger by the quay where the     sand bar while the ferry", "boats come in late               waits for the light"},
+         28, 33, true},
+        {"a status over two lines beside a note over three",
+         {"Awaiting the    canal timber parcel meadow orchard", "review          harbour ledger lantern quay survey",
+          "                village copper timbers harbour"},
+         12, 16, false},
+        {"keys beside their descriptions",
+         {"load file        load the variables of a file", "disp value       display a value on the screen"}, 10, 17,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Node node(c.rows);
         CEDOCRect strip = node.Strip(c.from, c.to);
-        const CEDOCObList none(10);
-        const float areaHeight = (c.whole ? 1 : 3) * (node.root.top - node.root.bottom);
-        EXPECT_EQ(node.root.AcceptColumnCut(strip, node.segments, node.structures, none, areaHeight, false, none,
-                                            node.page, node.root),
-                  c.expected);
+        EXPECT_EQ(node.Accept(strip, false), c.expected);
     }
 }
 
