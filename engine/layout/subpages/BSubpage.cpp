@@ -709,6 +709,22 @@ const CEDOCPhrase* EdgePhrase(const BHybridLine& line, bool last)
     return nullptr;
 }
 
+// Whether a piece holds running text: three lines or more, three in four of them prose.
+bool HoldsRunningText(const BSubpage& piece)
+{
+    CEDOCObList texts(10);
+    piece.CollectTextSegments(texts);
+    int lines = 0, prose = 0;
+    for (ListPosition p = texts.GetHeadPosition(); p;) {
+        const auto* text = static_cast<const BTextSegment*>(static_cast<const BSegment*>(texts.GetNextValue(p)));
+        for (ListPosition q = text->lines.GetHeadPosition(); q;) {
+            ++lines;
+            prose += IsProseLine(*static_cast<const BHybridLine*>(text->lines.GetNextValue(q)));
+        }
+    }
+    return lines >= 3 && 4 * prose >= 3 * lines;
+}
+
 // The text segment at a piece's edge, when it is a paragraph of several lines.
 const BTextSegment* EdgeParagraph(const BSubpage& piece, bool lowest)
 {
@@ -734,10 +750,32 @@ int EndsMidParagraph(const BSubpage& column)
     return phrase->right < column.right - 2.5f * phrase->size ? -1 : 1;
 }
 
+// Whether a heading opens the column: its top text is one line set larger than the text under it.
+bool OpensWithHeading(const BSubpage& column)
+{
+    CEDOCObList texts(10);
+    column.CollectTextSegments(texts);
+    const BTextSegment *top = nullptr, *next = nullptr;
+    for (ListPosition p = texts.GetHeadPosition(); p;) {
+        const auto* text = static_cast<const BTextSegment*>(static_cast<const BSegment*>(texts.GetNextValue(p)));
+        if (text->lines.IsEmpty())
+            continue;
+        if (!top || text->top > top->top) {
+            next = top;
+            top = text;
+        } else if (!next || text->top > next->top) {
+            next = text;
+        }
+    }
+    return top && next && top->lines.GetCount() == 1 && top->maxFontSize > 1.1f * next->maxFontSize;
+}
+
 // 1 when the column's text starts by going on with a paragraph (a word in lower case), -1 when
-// it starts one (a capital), 0 for a script without case or no text.
+// it starts one (a capital, or a heading in any script), 0 for a script without case or no text.
 int StartsMidParagraph(const BSubpage& column)
 {
+    if (OpensWithHeading(column))
+        return -1;
     const BTextSegment* text = EdgeParagraph(column, false);
     if (!text)
         return 0;
@@ -866,7 +904,12 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
         } else if (!besideColumns) {
             inset = nullptr;
         }
-        if (!pieces || !inset || inset->left < above->left - 1 || inset->right > above->right + 1) {
+        // Rows of the same columns with nothing between them (each column's gap level with the
+        // others') are weighed as well: scripts without case show their paragraphs' starts by
+        // their headings.
+        const bool touching = !insetAt && !innerInset;
+        if (!pieces || (!inset && !touching) ||
+            (inset && (inset->left < above->left - 1 || inset->right > above->right + 1))) {
             p = insetAt ? insetAt : belowAt;
             continue;
         }
@@ -879,7 +922,11 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
         }
         for (std::size_t i = 0; i < tops.size(); ++i)
             down += JoinFit(*tops[i], *feet[i]);
-        if (down <= across) {
+        // Where nothing parts rows of running text and nothing tells, the columns are read down.
+        bool prose = touching;
+        for (std::size_t i = 0; prose && i < tops.size(); ++i)
+            prose = HoldsRunningText(*tops[i]) && HoldsRunningText(*feet[i]);
+        if (down < across || (down == across && !prose)) {
             p = insetAt ? insetAt : belowAt;
             continue;
         }

@@ -506,7 +506,11 @@ bool AreShortRunningTextColumns(const RunningShape& l, const RunningShape& r, fl
 // Two columns of running text side by side, set from the same edge at one line pitch; one of
 // them holds several words on half its lines or more, as a column of one word a line (a table's
 // column of names) passes every other test.
-bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, float gutter)
+// `wholeArea`: the node reaches over nearly the whole analysed height, as a run of columns carried
+// over does. In a part cut from a page a few short lines side by side are a table's cells, a
+// code listing's or an index's more often than columns: the short test is not tried there.
+bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, float gutter,
+                           bool wholeArea)
 {
     for (bool fromRight : {false, true}) {
         const RunningShape l = MeasureRunningShape(leftColumn, fromRight);
@@ -515,7 +519,7 @@ bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rig
             std::fabs(l.pitch - r.pitch) <= 0.1f * std::max(l.pitch, r.pitch) &&
             (2 * l.severalWords >= l.lines || 2 * r.severalWords >= r.lines))
             return true;
-        if (std::max(l.lines, r.lines) < kRunningTextLines &&
+        if (wholeArea && std::max(l.lines, r.lines) < kRunningTextLines &&
             AreShortRunningTextColumns(MeasureRunningShape(leftColumn, fromRight, true),
                                        MeasureRunningShape(rightColumn, fromRight, true), gutter))
             return true;
@@ -755,7 +759,7 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     // Narrow columns of running text hold a word or two a line, level with the lines beside
     // them, and their word gaps line up as a table's would: the table tests read them across.
     if (vOverlap && !soft && !boxCrossed && !manyLeaders &&
-        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && AreRunningTextColumns(leftColumn, rightColumn, SpanX(h)))
+        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && AreRunningTextColumns(leftColumn, rightColumn, SpanX(h), SpanY(n) > 0.9f * areaHeight))
         return true;
 
     float ratio = -1;

@@ -105,10 +105,15 @@ struct Result {
 };
 
 // Paragraphs of prose set on a test page, a phrase per word, each word's first letter naming
-// its piece.
+// its piece. `caseless`: each word starts with a letter of a script without case instead,
+// U+0628 for piece 'a' on (read back narrowed as '(' on).
 class ProseParagraphs {
 public:
-    explicit ProseParagraphs(TestPage& test) : test_(test) {}
+    explicit ProseParagraphs(TestPage& test, bool caseless = false) : test_(test), caseless_(caseless) {}
+    std::u16string Initial(char piece) const
+    {
+        return std::u16string(1, caseless_ ? char16_t(0x0628 + (piece - 'a')) : char16_t(piece));
+    }
     // `lines` justified lines from `top` in a column `width` wide, the last one ragged and ending
     // in a stop when it ends the paragraph; the first word capitalised when it starts one.
     void Paragraph(char piece, float left, float top, float width, int lines, bool starts, bool ends)
@@ -120,7 +125,7 @@ public:
             std::vector<std::u16string> words;
             float used = -2.5f;
             for (;;) {
-                std::u16string word = std::u16string(1, char16_t(piece)) + stems[next_ % 14];
+                std::u16string word = Initial(piece) + stems[next_ % 14];
                 if (used + 2.5f + 5 * static_cast<float>(word.size()) > width)
                     break;
                 used += 2.5f + 5 * static_cast<float>(word.size());
@@ -130,7 +135,7 @@ public:
             const bool last = ends && line + 1 == lines;
             if (last)
                 words.resize(2);
-            if (starts && line == 0)
+            if (starts && line == 0 && !caseless_)
                 words.front()[0] = char16_t(piece - 'a' + 'A');
             if (last)
                 words.back() += u'.';
@@ -145,6 +150,7 @@ public:
 
 private:
     TestPage& test_;
+    bool caseless_;
     int next_ = 0;
 };
 
@@ -1161,6 +1167,52 @@ TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
         for (int line = 0; line < 2; ++line)
             for (int word = 0; word < 5; ++word)
                 test.Phrase(u"quote", 250 + 58 * static_cast<float>(word), 530 - 18 * static_cast<float>(line), 14);
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
+    }
+}
+
+// Two rows of the same two columns with nothing between them, their gaps level across the page
+// over bold headings. Where the paragraphs' ends and starts (in a script without case, the
+// headings that open pieces) say the text runs down each column, or nothing tells between
+// running paragraphs, the columns are read top to bottom, not row by row. A word's first letter
+// names its piece: the title (t), the first column over and under the gap (a, b), the second
+// (c, d); in the script without case they read back as '(', ')', '*', '+'.
+TEST(PageAnalysisTest, RowsOfTheSameColumnsReadDownWhereTheirPiecesTell)
+{
+    struct Case {
+        const char* name;
+        bool caseless;
+        bool aEnds, bEnds, cHeading, cStarts, cEnds;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"headings open the lower pieces", true, true, false, false, false, true, "t()*+"},
+        {"a heading opens every piece", true, true, true, true, true, true, "t()*+"},
+        {"every paragraph whole", false, true, true, false, true, true, "tabcd"},
+        {"headings open the lower pieces, the first column's lower text ends mid-paragraph", false, true, false,
+         false, true, true, "tabcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        CEDOCFont* bold = test.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
+        ProseParagraphs prose(test, c.caseless);
+        for (int word = 0; word < 6; ++word)
+            test.Phrase(u"Title", 60 + 70 * static_cast<float>(word), 730, 16);
+        const auto piece = [&](char name, float left, float top, int lines, bool heading, bool starts, bool ends) {
+            if (heading) {
+                CEDOCPhrase* phrase = test.factory.Phrase(prose.Initial(name) + u"heading", left, top - 14, 14, bold);
+                test.factory.Release(phrase);
+                test.page->phrases.AddTail(phrase);
+                top -= 32;
+            }
+            prose.Paragraph(name, left, top, 200, lines, starts, ends);
+        };
+        piece('a', 60, 700, 12, true, true, c.aEnds);
+        piece('c', 280, 700, 12, c.cHeading, c.cStarts, c.cEnds);
+        piece('b', 60, 510, 10, true, true, c.bEnds);
+        piece('d', 280, 510, 10, true, true, true);
         std::string tree;
         EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
     }
