@@ -1218,6 +1218,46 @@ TEST(PageAnalysisTest, RowsOfTheSameColumnsReadDownWhereTheirPiecesTell)
     }
 }
 
+// Two loosely set columns, the right one ending high; at the foot of the left one a bold heading
+// over the first three lines of its section, set at the text's own line spacing. Those lines are
+// the column's text, read before the right column, not a page footer read after it; a line set
+// well apart at the page's foot still is one. A word's first letter names its piece: the left
+// column (a), the heading (h), the lines under it (f), the right column (c), the footer (n).
+TEST(PageAnalysisTest, LinesUnderAHeadingAtAColumnsFootAreNoFooter)
+{
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer ? "a footer line well apart under them" : "no footer");
+        TestPage test;
+        CEDOCFont* bold = test.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
+        static const char16_t* const stems[] = {u"arbour", u"eadows", u"antern", u"opper", u"illage", u"edger"};
+        const auto lines = [&](char piece, float left, float bottom, int count, bool ends) {
+            for (int line = 0; line < count; ++line, bottom -= 24) {
+                const bool last = ends && line + 1 == count;
+                const int words = last ? 3 : 6;
+                const float gap = last ? 6 : (200 - 6 * 7 * 6.0f) / 5;
+                for (int word = 0; word < words; ++word) {
+                    std::u16string text = std::u16string(1, char16_t(piece)) + stems[(line + word) % 6];
+                    if (last && word + 1 == words)
+                        text += u'.';
+                    test.Phrase(text, left + static_cast<float>(word) * (7 * 6.0f + gap), bottom, 12);
+                }
+            }
+        };
+        for (int word = 0; word < 6; ++word)
+            test.Phrase(u"Title", 60 + 70 * static_cast<float>(word), 730, 16);
+        lines('a', 60, 700, 23, true);
+        CEDOCPhrase* heading = test.factory.Phrase(u"hheading", 60, 150, 14, bold);
+        test.factory.Release(heading);
+        test.page->phrases.AddTail(heading);
+        lines('f', 60, 128, 3, true);
+        lines('c', 280, 700, 12, true);
+        if (footer)
+            test.Phrase(u"nfooter", 280, 30, 8);
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), footer ? "tahfcn" : "tahfc") << tree;
+    }
+}
+
 // Two columns whose right one ends early, the left one going on under a heading past the right
 // one's foot. Where the left column's last paragraph runs on into the right column's top, the
 // left column is read whole before the right one; where every paragraph ends whole, the text
