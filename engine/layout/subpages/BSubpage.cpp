@@ -709,7 +709,8 @@ const CEDOCPhrase* EdgePhrase(const BHybridLine& line, bool last)
     return nullptr;
 }
 
-// Whether a piece holds running text: three lines or more, three in four of them prose.
+// Whether a piece holds running text: three lines or more of its paragraphs (its headings, lines
+// of their own, left out), three in four of them prose.
 bool HoldsRunningText(const BSubpage& piece)
 {
     CEDOCObList texts(10);
@@ -717,6 +718,8 @@ bool HoldsRunningText(const BSubpage& piece)
     int lines = 0, prose = 0;
     for (ListPosition p = texts.GetHeadPosition(); p;) {
         const auto* text = static_cast<const BTextSegment*>(static_cast<const BSegment*>(texts.GetNextValue(p)));
+        if (text->lines.GetCount() < 2)
+            continue;
         for (ListPosition q = text->lines.GetHeadPosition(); q;) {
             ++lines;
             prose += IsProseLine(*static_cast<const BHybridLine*>(text->lines.GetNextValue(q)));
