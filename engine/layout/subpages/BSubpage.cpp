@@ -971,6 +971,112 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
     }
 }
 
+namespace {
+
+// The leaf of a subtree that holds the text segment, with the segment's position; null for none.
+BSubpage* LeafHolding(BSubpage& node, const CEDOCObject* segment, ListPosition& at)
+{
+    if (node.children.IsEmpty()) {
+        at = node.textSegments.Find(const_cast<CEDOCObject*>(segment));
+        return at ? &node : nullptr;
+    }
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        if (BSubpage* leaf = LeafHolding(*AsSubpage(node.children.GetNextValue(p)), segment, at))
+            return leaf;
+    return nullptr;
+}
+
+} // namespace
+
+void BSubpage::SetHeadingsIntoColumns()
+{
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->SetHeadingsIntoColumns();
+    if (GetCutDirection() != 1 || children.GetCount() < 2)
+        return;
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        const ListPosition aboveAt = p;
+        BSubpage* above = AsSubpage(children.GetNextValue(p));
+        if (!p)
+            break;
+        BSubpage* row = AsSubpage(children.GetAtValue(p));
+        if (row->children.GetCount() < 2 || row->GetCutDirection() != 0 || above->fixed)
+            continue;
+        CEDOCObList structures(10), texts(10);
+        above->CollectStructureSegments(structures);
+        above->CollectTextSegments(texts);
+        if (!structures.IsEmpty() || texts.IsEmpty())
+            continue;
+        bool prose = true;
+        for (ListPosition q = row->children.GetHeadPosition(); q && prose;)
+            prose = HoldsRunningText(*AsSubpage(row->children.GetNextValue(q)));
+        if (!prose)
+            continue;
+        // Each heading: one line within one column, close over its top; the text left above
+        // lies wholly over the headings.
+        std::vector<std::pair<BTextSegment*, BSubpage*>> headings;
+        float lowestRest = std::numeric_limits<float>::max(), highestHeading = std::numeric_limits<float>::lowest();
+        for (ListPosition q = texts.GetHeadPosition(); q;) {
+            auto* text = static_cast<BTextSegment*>(static_cast<BSegment*>(texts.GetNextValue(q)));
+            BSubpage* column = nullptr;
+            if (text->lines.GetCount() == 1)
+                for (ListPosition r = row->children.GetHeadPosition(); r && !column;) {
+                    BSubpage* c = AsSubpage(row->children.GetNextValue(r));
+                    // Set flush with the column's edge, as its lines start: a title centred
+                    // over the page is no heading of one column.
+                    const bool flush = std::fabs(text->left - c->left) <= 2 || std::fabs(text->right - c->right) <= 2;
+                    if (flush && text->left >= c->left - 1 && text->right <= c->right + 1 &&
+                        text->bottom - c->top < 2 * (text->top - text->bottom))
+                        column = c;
+                }
+            for (const auto& taken : headings)
+                column = taken.second == column ? nullptr : column;
+            if (column) {
+                headings.emplace_back(text, column);
+                highestHeading = std::max(highestHeading, text->top);
+            } else {
+                lowestRest = std::min(lowestRest, text->bottom);
+            }
+        }
+        // Two headings level with each other or more: one line alone over a column (a title as
+        // wide as it) tells nothing.
+        bool level = headings.size() >= 2;
+        for (const auto& heading : headings)
+            level = level && std::fabs(heading.first->bottom - headings.front().first->bottom) <
+                                 0.5f * (headings.front().first->top - headings.front().first->bottom);
+        if (!level || !(lowestRest > highestHeading))
+            continue;
+        for (const auto& [text, column] : headings) {
+            ListPosition at = nullptr;
+            BSubpage* leaf = LeafHolding(*above, text, at);
+            if (!leaf)
+                continue;
+            leaf->textSegments.RemoveAt(at);
+            auto* head = new BSubpage(nullptr);
+            head->CopyFrom(*text);
+            head->textSegments.AddTail(text);
+            auto* stack = new BSubpage(row);
+            stack->CEDOCRect::operator=(*column);
+            ExtendRect(*stack, text->left, text->right, text->top, text->bottom);
+            head->parent = column->parent = stack;
+            stack->children.AddTail(head);
+            stack->children.AddTail(column);
+            row->children.GetAt(row->children.Find(column)) = stack;
+            ExtendRect(*row, text->left, text->right, text->top, text->bottom);
+        }
+        // Nodes left empty go; the text left above keeps its place.
+        above->Normalize(true);
+        CEDOCObList left(10);
+        above->CollectTextSegments(left);
+        if (left.IsEmpty()) {
+            children.RemoveAt(aboveAt);
+            delete above;
+        } else {
+            above->RecomputeBounds();
+        }
+    }
+}
+
 void BSubpage::ReadShortColumnsOn()
 {
     for (ListPosition p = children.GetHeadPosition(); p;)

@@ -56,6 +56,9 @@ public:
     // else under the row: when the paragraphs' ends and starts say the first column runs on into
     // it and it into the second column, it joins the first column.
     void ReadShortColumnsOn();
+    // One-line headings, each over the top of one column of running text of the next row and
+    // under all else of the node above, move to the head of their columns.
+    void SetHeadingsIntoColumns();
 
     // The X-Y cut: the node takes the bounding box of its segments and is cut at its widest
     // column gaps or tallest row gaps into children, each subdivided in turn; a node that no

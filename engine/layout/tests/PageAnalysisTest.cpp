@@ -1218,6 +1218,26 @@ TEST(PageAnalysisTest, RowsOfTheSameColumnsReadDownWhereTheirPiecesTell)
     }
 }
 
+// Bold headings level over the tops of two columns of running text, cut off from them by a gap
+// across the page: each heading is read at the head of its column, not both before either. A
+// word's first letter names its column (a, c), the title (t).
+TEST(PageAnalysisTest, LevelHeadingsOverColumnsHeadTheirColumns)
+{
+    TestPage test;
+    CEDOCFont* bold = test.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
+    ProseParagraphs prose(test);
+    for (int word = 0; word < 6; ++word)
+        test.Phrase(u"Title", 60 + 70 * static_cast<float>(word), 730, 16);
+    for (const auto& [piece, left] : {std::pair<char, float>{'a', 60}, std::pair<char, float>{'c', 276}}) {
+        CEDOCPhrase* heading = test.factory.Phrase(std::u16string(1, char16_t(piece)) + u"heading", left, 690, 14, bold);
+        test.factory.Release(heading);
+        test.page->phrases.AddTail(heading);
+        prose.Paragraph(piece, left, 654, 200, 20, true, true);
+    }
+    std::string tree;
+    EXPECT_EQ(PiecesRead(test, tree), "tac") << tree;
+}
+
 // Two loosely set columns, the right one ending high; at the foot of the left one a bold heading
 // over the first three lines of its section, set at the text's own line spacing. Those lines are
 // the column's text, read before the right column, not a page footer read after it; a line set
