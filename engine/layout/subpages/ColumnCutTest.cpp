@@ -506,9 +506,10 @@ bool AreShortRunningTextColumns(const RunningShape& l, const RunningShape& r, fl
 // Two columns of running text side by side, set from the same edge at one line pitch; one of
 // them holds several words on half its lines or more, as a column of one word a line (a table's
 // column of names) passes every other test.
-// `wholeArea`: the node reaches over nearly the whole analysed height, as a run of columns carried
-// over does. In a part cut from a page a few short lines side by side are a table's cells, a
-// code listing's or an index's more often than columns: the short test is not tried there.
+// `wholeArea`: the node reaches over nearly the whole analysed height, or down to its foot, as a
+// run of columns carried over to a page or ending one does. In a part cut from the middle of a
+// page a few short lines side by side are a table's cells, a code listing's or an index's more
+// often than columns: the short test is not tried there.
 bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, float gutter,
                            bool wholeArea)
 {
@@ -758,8 +759,10 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
 
     // Narrow columns of running text hold a word or two a line, level with the lines beside
     // them, and their word gaps line up as a table's would: the table tests read them across.
+    const bool wholeArea = SpanY(n) > 0.9f * areaHeight || n.bottom <= area.bottom + 1;
     if (vOverlap && !soft && !boxCrossed && !manyLeaders &&
-        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && AreRunningTextColumns(leftColumn, rightColumn, SpanX(h), SpanY(n) > 0.9f * areaHeight))
+        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns &&
+        AreRunningTextColumns(leftColumn, rightColumn, SpanX(h), wholeArea))
         return true;
 
     float ratio = -1;

@@ -1016,20 +1016,26 @@ TEST(PageAnalysisTest, ShortColumnsOfRunningTextAreReadColumnByColumn)
         std::vector<int> lines;  // lines of each column
         int heading;             // the first column's heading comes before this line; -1 none
         const char* read;
+        bool underText = false;  // under a paragraph across the page, at the page's foot
     };
     const Case cases[] = {
         {"three columns of three lines, ragged left", true, {3, 3, 3}, -1, "abc"},
         {"three columns of three lines, ragged right", false, {3, 3, 3}, -1, "abc"},
         {"two columns of two lines", true, {2, 2}, -1, "ab"},
         {"a heading inside the first of two", true, {3, 5}, 2, "ab"},
+        {"three columns of three lines at the foot of a page, under a paragraph", true, {3, 3, 3}, -1, "pabc", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestPage test;
+        if (c.underText) {
+            ProseParagraphs prose(test);
+            prose.Paragraph('p', 70, 760, 450, 4, true, true);
+        }
         for (std::size_t column = 0; column < c.lines.size(); ++column) {
             const float left = 70 + 160 * static_cast<float>(column);
             const auto prefix = char16_t(u'a' + column);
-            float bottom = 740;
+            float bottom = c.underText ? 180 : 740;
             int next = static_cast<int>(column) * 5;
             for (int line = 0; line < c.lines[column]; ++line, bottom -= kPitch) {
                 if (column == 0 && line == c.heading) {
