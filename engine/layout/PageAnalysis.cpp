@@ -380,6 +380,8 @@ void AnalyseZones(BWSZones& zones, CEDOCPage& page, PageWork& work, BSubpage& ro
         root.TuckCaptionsUnderGraphics();
         root.Normalize(true);
     }
+    root.SetHeadingsIntoColumns();
+    root.Normalize(true);
     root.ReadColumnsPastInsets();
     root.Normalize(true);
     root.ReadShortColumnsOn(page);

@@ -712,6 +712,25 @@ const CEDOCPhrase* EdgePhrase(const BHybridLine& line, bool last)
     return nullptr;
 }
 
+// Whether a piece holds running text: three lines or more of its paragraphs (its headings, lines
+// of their own, left out), three in four of them prose.
+bool HoldsRunningText(const BSubpage& piece)
+{
+    CEDOCObList texts(10);
+    piece.CollectTextSegments(texts);
+    int lines = 0, prose = 0;
+    for (ListPosition p = texts.GetHeadPosition(); p;) {
+        const auto* text = static_cast<const BTextSegment*>(static_cast<const BSegment*>(texts.GetNextValue(p)));
+        if (text->lines.GetCount() < 2)
+            continue;
+        for (ListPosition q = text->lines.GetHeadPosition(); q;) {
+            ++lines;
+            prose += IsProseLine(*static_cast<const BHybridLine*>(text->lines.GetNextValue(q)));
+        }
+    }
+    return lines >= 3 && 4 * prose >= 3 * lines;
+}
+
 // The text segment at a piece's edge, when it is a paragraph of several lines.
 const BTextSegment* EdgeParagraph(const BSubpage& piece, bool lowest)
 {
@@ -737,10 +756,32 @@ int EndsMidParagraph(const BSubpage& column)
     return phrase->right < column.right - 2.5f * phrase->size ? -1 : 1;
 }
 
+// Whether a heading opens the column: its top text is one line set larger than the text under it.
+bool OpensWithHeading(const BSubpage& column)
+{
+    CEDOCObList texts(10);
+    column.CollectTextSegments(texts);
+    const BTextSegment *top = nullptr, *next = nullptr;
+    for (ListPosition p = texts.GetHeadPosition(); p;) {
+        const auto* text = static_cast<const BTextSegment*>(static_cast<const BSegment*>(texts.GetNextValue(p)));
+        if (text->lines.IsEmpty())
+            continue;
+        if (!top || text->top > top->top) {
+            next = top;
+            top = text;
+        } else if (!next || text->top > next->top) {
+            next = text;
+        }
+    }
+    return top && next && top->lines.GetCount() == 1 && top->maxFontSize > 1.1f * next->maxFontSize;
+}
+
 // 1 when the column's text starts by going on with a paragraph (a word in lower case), -1 when
-// it starts one (a capital), 0 for a script without case or no text.
+// it starts one (a capital, or a heading in any script), 0 for a script without case or no text.
 int StartsMidParagraph(const BSubpage& column)
 {
+    if (OpensWithHeading(column))
+        return -1;
     const BTextSegment* text = EdgeParagraph(column, false);
     if (!text)
         return 0;
@@ -952,12 +993,12 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
         } else if (!besideColumns) {
             inset = nullptr;
         }
-        // A heading at the foot of an upper piece goes on into its own column's lower piece: the
-        // rows of the same columns, stacked with nothing between, are then weighed too.
-        bool headed = false;
-        for (std::size_t i = 0; pieces && i < tops.size(); ++i)
-            headed = headed || EndsInHeading(*tops[i]);
-        if (!pieces || (!inset && !(headed && !insetAt && !innerInset)) ||
+        // Rows of the same columns with nothing between them (each column's gap level with the
+        // others') are weighed as well: a heading at the foot of an upper piece goes on into its
+        // own column's lower piece, and scripts without case show their paragraphs' starts by
+        // their headings.
+        const bool touching = !insetAt && !innerInset;
+        if (!pieces || (!inset && !touching) ||
             (inset && (inset->left < above->left - 1 || inset->right > above->right + 1))) {
             p = insetAt ? insetAt : belowAt;
             continue;
@@ -976,7 +1017,11 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
             down += fromTop(*tops[i], *feet[i], true);
         // A block across some columns with another running on beside it is set into their
         // flow: where the pieces' edges fit either reading as well, the columns run past it.
-        if (down < across || (down == across && !(inset && down > 0))) {
+        // Where nothing parts rows of running text and nothing tells, the columns are read down.
+        bool prose = touching;
+        for (std::size_t i = 0; prose && i < tops.size(); ++i)
+            prose = HoldsRunningText(*tops[i]) && HoldsRunningText(*feet[i]);
+        if (down < across || (down == across && !(inset && down > 0) && !prose)) {
             p = insetAt ? insetAt : belowAt;
             continue;
         }
@@ -1015,6 +1060,112 @@ void BSubpage::ReadColumnsPastInsets(bool besideColumns)
             delete emptied;
         delete above;
         delete below;
+    }
+}
+
+namespace {
+
+// The leaf of a subtree that holds the text segment, with the segment's position; null for none.
+BSubpage* LeafHolding(BSubpage& node, const CEDOCObject* segment, ListPosition& at)
+{
+    if (node.children.IsEmpty()) {
+        at = node.textSegments.Find(const_cast<CEDOCObject*>(segment));
+        return at ? &node : nullptr;
+    }
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        if (BSubpage* leaf = LeafHolding(*AsSubpage(node.children.GetNextValue(p)), segment, at))
+            return leaf;
+    return nullptr;
+}
+
+} // namespace
+
+void BSubpage::SetHeadingsIntoColumns()
+{
+    for (ListPosition p = children.GetHeadPosition(); p;)
+        AsSubpage(children.GetNextValue(p))->SetHeadingsIntoColumns();
+    if (GetCutDirection() != 1 || children.GetCount() < 2)
+        return;
+    for (ListPosition p = children.GetHeadPosition(); p;) {
+        const ListPosition aboveAt = p;
+        BSubpage* above = AsSubpage(children.GetNextValue(p));
+        if (!p)
+            break;
+        BSubpage* row = AsSubpage(children.GetAtValue(p));
+        if (row->children.GetCount() < 2 || row->GetCutDirection() != 0 || above->fixed)
+            continue;
+        CEDOCObList structures(10), texts(10);
+        above->CollectStructureSegments(structures);
+        above->CollectTextSegments(texts);
+        if (!structures.IsEmpty() || texts.IsEmpty())
+            continue;
+        bool prose = true;
+        for (ListPosition q = row->children.GetHeadPosition(); q && prose;)
+            prose = HoldsRunningText(*AsSubpage(row->children.GetNextValue(q)));
+        if (!prose)
+            continue;
+        // Each heading: one line within one column, close over its top; the text left above
+        // lies wholly over the headings.
+        std::vector<std::pair<BTextSegment*, BSubpage*>> headings;
+        float lowestRest = std::numeric_limits<float>::max(), highestHeading = std::numeric_limits<float>::lowest();
+        for (ListPosition q = texts.GetHeadPosition(); q;) {
+            auto* text = static_cast<BTextSegment*>(static_cast<BSegment*>(texts.GetNextValue(q)));
+            BSubpage* column = nullptr;
+            if (text->lines.GetCount() == 1)
+                for (ListPosition r = row->children.GetHeadPosition(); r && !column;) {
+                    BSubpage* c = AsSubpage(row->children.GetNextValue(r));
+                    // Set flush with the column's edge, as its lines start: a title centred
+                    // over the page is no heading of one column.
+                    const bool flush = std::fabs(text->left - c->left) <= 2 || std::fabs(text->right - c->right) <= 2;
+                    if (flush && text->left >= c->left - 1 && text->right <= c->right + 1 &&
+                        text->bottom - c->top < 2 * (text->top - text->bottom))
+                        column = c;
+                }
+            for (const auto& taken : headings)
+                column = taken.second == column ? nullptr : column;
+            if (column) {
+                headings.emplace_back(text, column);
+                highestHeading = std::max(highestHeading, text->top);
+            } else {
+                lowestRest = std::min(lowestRest, text->bottom);
+            }
+        }
+        // Two headings level with each other or more: one line alone over a column (a title as
+        // wide as it) tells nothing.
+        bool level = headings.size() >= 2;
+        for (const auto& heading : headings)
+            level = level && std::fabs(heading.first->bottom - headings.front().first->bottom) <
+                                 0.5f * (headings.front().first->top - headings.front().first->bottom);
+        if (!level || !(lowestRest > highestHeading))
+            continue;
+        for (const auto& [text, column] : headings) {
+            ListPosition at = nullptr;
+            BSubpage* leaf = LeafHolding(*above, text, at);
+            if (!leaf)
+                continue;
+            leaf->textSegments.RemoveAt(at);
+            auto* head = new BSubpage(nullptr);
+            head->CopyFrom(*text);
+            head->textSegments.AddTail(text);
+            auto* stack = new BSubpage(row);
+            stack->CEDOCRect::operator=(*column);
+            ExtendRect(*stack, text->left, text->right, text->top, text->bottom);
+            head->parent = column->parent = stack;
+            stack->children.AddTail(head);
+            stack->children.AddTail(column);
+            row->children.GetAt(row->children.Find(column)) = stack;
+            ExtendRect(*row, text->left, text->right, text->top, text->bottom);
+        }
+        // Nodes left empty go; the text left above keeps its place.
+        above->Normalize(true);
+        CEDOCObList left(10);
+        above->CollectTextSegments(left);
+        if (left.IsEmpty()) {
+            children.RemoveAt(aboveAt);
+            delete above;
+        } else {
+            above->RecomputeBounds();
+        }
     }
 }
 

@@ -58,6 +58,9 @@ public:
     // under it are read before the others when the first's last paragraph runs on under the row,
     // or when the others are boxes drawn beside it.
     void ReadShortColumnsOn(const CEDOCPage& page);
+    // One-line headings, each over the top of one column of running text of the next row and
+    // under all else of the node above, move to the head of their columns.
+    void SetHeadingsIntoColumns();
 
     // The X-Y cut: the node takes the bounding box of its segments and is cut at its widest
     // column gaps or tallest row gaps into children, each subdivided in turn; a node that no

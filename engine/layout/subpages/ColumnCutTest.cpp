@@ -352,9 +352,24 @@ struct RunningShape {
     float pitch = 0;  // the median distance from a line's top to the next one's
     int cased = 0;    // lines whose first word starts with a letter of a cased script
     int capitals = 0; // of those, with a capital
+    float widestGap = 0; // the widest gap between two objects of a line
+    int numbered = 0;    // lines led by a number (digits and no letter)
+    float span = 0;      // from the leftmost line start to the rightmost line end
 };
 
-RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight)
+// The largest size of a line's phrases.
+float LineSize(const BHybridLine& line)
+{
+    float size = 0;
+    for (ListPosition p = line.objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(line.objects.GetNextValue(p)))
+            size = std::max(size, phrase->size);
+    return size;
+}
+
+// `bodyOnly`: lines set larger than most of the column's (its headings) are left out, and the
+// lines on either side of one are no pair.
+RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight, bool bodyOnly = false)
 {
     CEDOCObList objects(10);
     CollectTexts(segments, objects);
@@ -369,10 +384,33 @@ RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight)
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const BHybridLine* a, const BHybridLine* b) { return a->GetTop() > b->GetTop(); });
+    // parted[i]: a heading lies between lines[i] and lines[i + 1].
+    std::vector<bool> parted(lines.size(), false);
+    if (bodyOnly && !lines.empty()) {
+        std::vector<float> sizes;
+        for (const BHybridLine* line : lines)
+            sizes.push_back(LineSize(*line));
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        const float body = sizes[sizes.size() / 2];
+        std::vector<const BHybridLine*> kept;
+        std::vector<bool> keptParted;
+        for (const BHybridLine* line : lines) {
+            if (LineSize(*line) > 1.1f * body) {
+                if (!kept.empty())
+                    keptParted.back() = true;
+                continue;
+            }
+            kept.push_back(line);
+            keptParted.push_back(false);
+        }
+        lines.swap(kept);
+        parted.swap(keptParted);
+    }
     shape.lines = static_cast<int>(lines.size());
     if (lines.empty())
         return shape;
     const float s = LeftmostLineStart(built), e = RightmostLineEnd(built);
+    shape.span = e - s;
     auto sizeOf = [](const CEDOCObject* o) {
         const CEDOCPhrase* phrase = AsPhrase(o);
         return phrase ? phrase->size : 0.0f;
@@ -385,12 +423,23 @@ RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight)
         shape.flush += fromRight ? AsConstruct(start)->right > e - tolerance : AsConstruct(start)->left < s + tolerance;
         shape.words += IsMostlyWords(line->objects);
         shape.severalWords += line->objects.GetCount() >= 2;
+        const CEDOCObject* before = nullptr;
+        for (ListPosition p = line->objects.GetHeadPosition(); p;) {
+            const CEDOCObject* object = line->objects.GetNextValue(p);
+            if (before)
+                shape.widestGap = std::max(shape.widestGap, AsConstruct(object)->left - AsConstruct(before)->right);
+            before = object;
+        }
         if (const CEDOCPhrase* first = AsPhrase(start); first && first->text.GetLength() > 0) {
+            bool letter = false;
+            for (int k = 0; k < first->text.GetLength() && !letter; ++k)
+                letter = IsWordLetter(first->text.GetAt(k));
+            shape.numbered += !letter && ContainsDigit(first->text);
             const int letterCase = LetterCase(first->text.GetAt(0));
             shape.cased += letterCase != 0;
             shape.capitals += letterCase > 0;
         }
-        if (i + 1 == lines.size())
+        if (i + 1 == lines.size() || parted[i])
             continue;
         const BHybridLine* next = lines[i + 1];
         ++shape.pairs;
@@ -399,22 +448,29 @@ RunningShape MeasureRunningShape(const CEDOCObList& segments, bool fromRight)
         // A word space is a fifth of the letters' height or more.
         shape.wrapped += room < SpanX(*AsConstruct(nextWord)) + 0.2f * sizeOf(nextWord);
     }
-    if (lines.size() < 2)
-        return shape;
     std::vector<float> pitches;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        pitches.push_back(lines[i]->GetTop() - lines[i + 1]->GetTop());
+        if (!parted[i])
+            pitches.push_back(lines[i]->GetTop() - lines[i + 1]->GetTop());
+    if (pitches.empty())
+        return shape;
+    // The lower median: a paragraph's spacing only ever widens a pitch, which tells most among
+    // the few pitches of a short column.
     std::vector<float> sorted = pitches;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    shape.pitch = sorted[sorted.size() / 2];
+    const std::size_t middle = (sorted.size() - 1) / 2;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(middle), sorted.end());
+    shape.pitch = sorted[middle];
     for (float pitch : pitches)
         shape.regular += std::fabs(pitch - shape.pitch) <= 0.1f * shape.pitch;
     return shape;
 }
 
+// The fewest lines a column of running text shows its shape in.
+constexpr int kRunningTextLines = 7;
+
 bool IsRunningText(const RunningShape& c)
 {
-    constexpr int kMinLines = 7;
+    constexpr int kMinLines = kRunningTextLines;
     // Running text wraps mid-sentence, so most of its lines start in lower case; a column whose
     // lines start with a capital line after line holds entries (names, labels, a table's cells).
     const bool entries = 2 * c.cased >= c.lines && 4 * c.capitals >= 3 * c.cased;
@@ -422,10 +478,46 @@ bool IsRunningText(const RunningShape& c)
            c.pitch > 0 && 4 * c.regular >= 3 * c.pairs && 4 * c.wrapped >= 3 * c.pairs;
 }
 
+// Two short columns of running text side by side (the foot of a run of columns carried over
+// to the next page): too few lines each for the test above, they pass it together, their
+// headings left out. Each holds two lines or more, with a line pitch, the same on both sides;
+// the gutter is twice as wide as any gap between their words, as a few lines of a justified
+// paragraph can line up their word gaps; the columns are about as wide as each other, as a
+// page's columns are and a table's column of keys beside their descriptions is not.
+bool AreShortRunningTextColumns(const RunningShape& l, const RunningShape& r, float gutter)
+{
+    constexpr int kMinLines = 2, kMinBoth = 4;
+    if (l.lines < kMinLines || r.lines < kMinLines || l.lines + r.lines < kMinBoth || l.pitch <= 0 ||
+        gutter < 2 * std::max(l.widestGap, r.widestGap) || 4 * std::min(l.span, r.span) < 3 * std::max(l.span, r.span) || r.pitch <= 0 ||
+        std::fabs(l.pitch - r.pitch) > 0.1f * std::max(l.pitch, r.pitch))
+        return false;
+    RunningShape both;
+    both.lines = l.lines + r.lines;
+    both.flush = l.flush + r.flush;
+    both.words = l.words + r.words;
+    both.severalWords = l.severalWords + r.severalWords;
+    both.pairs = l.pairs + r.pairs;
+    both.regular = l.regular + r.regular;
+    both.wrapped = l.wrapped + r.wrapped;
+    both.cased = l.cased + r.cased;
+    both.capitals = l.capitals + r.capitals;
+    const bool entries = 2 * both.cased >= both.lines && 4 * both.capitals >= 3 * both.cased;
+    // A column whose lines start with numbers line after line numbers rows or holds amounts.
+    const bool numbers = 2 * l.numbered >= l.lines || 2 * r.numbered >= r.lines;
+    return !entries && !numbers && 4 * both.flush >= 3 * both.lines && 4 * both.words >= 3 * both.lines &&
+           2 * both.severalWords >= both.lines && 4 * both.regular >= 3 * both.pairs &&
+           4 * both.wrapped >= 3 * both.pairs;
+}
+
 // Two columns of running text side by side, set from the same edge at one line pitch; one of
 // them holds several words on half its lines or more, as a column of one word a line (a table's
 // column of names) passes every other test.
-bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn)
+// `wholeArea`: the node reaches over nearly the whole analysed height, or down to its foot, as a
+// run of columns carried over to a page or ending one does. In a part cut from the middle of a
+// page a few short lines side by side are a table's cells, a code listing's or an index's more
+// often than columns: the short test is not tried there.
+bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, float gutter,
+                           bool wholeArea)
 {
     for (bool fromRight : {false, true}) {
         const RunningShape l = MeasureRunningShape(leftColumn, fromRight);
@@ -433,6 +525,10 @@ bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rig
         if (IsRunningText(l) && IsRunningText(r) &&
             std::fabs(l.pitch - r.pitch) <= 0.1f * std::max(l.pitch, r.pitch) &&
             (2 * l.severalWords >= l.lines || 2 * r.severalWords >= r.lines))
+            return true;
+        if (wholeArea && std::max(l.lines, r.lines) < kRunningTextLines &&
+            AreShortRunningTextColumns(MeasureRunningShape(leftColumn, fromRight, true),
+                                       MeasureRunningShape(rightColumn, fromRight, true), gutter))
             return true;
     }
     return false;
@@ -669,8 +765,10 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
 
     // Narrow columns of running text hold a word or two a line, level with the lines beside
     // them, and their word gaps line up as a table's would: the table tests read them across.
+    const bool wholeArea = SpanY(n) > 0.9f * areaHeight || n.bottom <= area.bottom + 1;
     if (vOverlap && !soft && !boxCrossed && !manyLeaders &&
-        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && AreRunningTextColumns(leftColumn, rightColumn))
+        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns &&
+        AreRunningTextColumns(leftColumn, rightColumn, SpanX(h), wholeArea))
         return true;
 
     float ratio = -1;

@@ -358,6 +358,24 @@ bool BSubpage::AcceptFooterCut(const CEDOCRect& f, const CEDOCObList& textSegs, 
         if (s->bottom == f.top)
             s->CollectObjectsByType(&touching, nullptr, nullptr, nullptr);
     }
+    // Text set on under what lies above at no more than its own line spacing (a heading at a
+    // column's foot over the first lines of its section) is no footer: a footer stands off from
+    // the body by more than its lines stand apart.
+    for (ListPosition p = footer.GetHeadPosition(); p;) {
+        const BTextSegment* t = AsText(footer.GetNextValue(p));
+        if (!t || t->lines.GetCount() < 2)
+            continue;
+        std::vector<const BHybridLine*> lines;
+        for (ListPosition q = t->lines.GetHeadPosition(); q;)
+            lines.push_back(static_cast<const BHybridLine*>(t->lines.GetNextValue(q)));
+        std::sort(lines.begin(), lines.end(),
+                  [](const BHybridLine* a, const BHybridLine* b) { return a->GetTop() > b->GetTop(); });
+        float gap = std::numeric_limits<float>::max();
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            gap = std::min(gap, lines[i]->GetBottom() - lines[i + 1]->GetTop());
+        if (gap > 0 && f.top - f.bottom < 1.5f * gap)
+            return false;
+    }
     // Only a footer of four segments or more must read as one line. Building lines this way
     // leaves the objects as they are, so a smaller footer builds none.
     if (footer.GetCount() >= 4) {

@@ -105,10 +105,15 @@ struct Result {
 };
 
 // Paragraphs of prose set on a test page, a phrase per word, each word's first letter naming
-// its piece.
+// its piece. `caseless`: each word starts with a letter of a script without case instead,
+// U+0628 for piece 'a' on (read back narrowed as '(' on).
 class ProseParagraphs {
 public:
-    explicit ProseParagraphs(TestPage& test) : test_(test) {}
+    explicit ProseParagraphs(TestPage& test, bool caseless = false) : test_(test), caseless_(caseless) {}
+    std::u16string Initial(char piece) const
+    {
+        return std::u16string(1, caseless_ ? char16_t(0x0628 + (piece - 'a')) : char16_t(piece));
+    }
     // `lines` justified lines from `top` in a column `width` wide, the last one ragged and ending
     // in a stop when it ends the paragraph; the first word capitalised when it starts one.
     void Paragraph(char piece, float left, float top, float width, int lines, bool starts, bool ends)
@@ -120,7 +125,7 @@ public:
             std::vector<std::u16string> words;
             float used = -2.5f;
             for (;;) {
-                std::u16string word = std::u16string(1, char16_t(piece)) + stems[next_ % 14];
+                std::u16string word = Initial(piece) + stems[next_ % 14];
                 if (used + 2.5f + 5 * static_cast<float>(word.size()) > width)
                     break;
                 used += 2.5f + 5 * static_cast<float>(word.size());
@@ -130,7 +135,7 @@ public:
             const bool last = ends && line + 1 == lines;
             if (last)
                 words.resize(2);
-            if (starts && line == 0)
+            if (starts && line == 0 && !caseless_)
                 words.front()[0] = char16_t(piece - 'a' + 'A');
             if (last)
                 words.back() += u'.';
@@ -145,6 +150,7 @@ public:
 
 private:
     TestPage& test_;
+    bool caseless_;
     int next_ = 0;
 };
 
@@ -1054,6 +1060,111 @@ TEST(PageAnalysisTest, NarrowColumnsOfRunningTextAreReadColumnByColumn)
     }
 }
 
+// The foot of a run of columns carried over to the top of a page: a few lines in each column,
+// loosely set on common baselines, ragged on one side (the left, as right-to-left text comes to
+// the analysis mirrored, or the right), a line keeping one word when the next would not fit; a
+// column may hold a heading. A word's first letter names its column. A paragraph justified
+// across the page whose word gaps line up over two lines is no pair of columns: there a word's
+// first letter names its line.
+TEST(PageAnalysisTest, ShortColumnsOfRunningTextAreReadColumnByColumn)
+{
+    const char16_t* const words[] = {u"harbour", u"meadows", u"lantern", u"copper", u"village", u"canal",
+                                     u"ledger",  u"surveyors", u"orchard", u"parcel", u"timbers", u"quay"};
+    constexpr float kWidth = 130, kSize = 12, kSpace = 3, kCharWidth = 6, kPitch = 27;
+    struct Case {
+        const char* name;
+        bool flushRight;
+        std::vector<int> lines;  // lines of each column
+        int heading;             // the first column's heading comes before this line; -1 none
+        const char* read;
+        bool underText = false;  // under a paragraph across the page, at the page's foot
+    };
+    const Case cases[] = {
+        {"three columns of three lines, ragged left", true, {3, 3, 3}, -1, "abc"},
+        {"three columns of three lines, ragged right", false, {3, 3, 3}, -1, "abc"},
+        {"two columns of two lines", true, {2, 2}, -1, "ab"},
+        {"a heading inside the first of two", true, {3, 5}, 2, "ab"},
+        {"three columns of three lines at the foot of a page, under a paragraph", true, {3, 3, 3}, -1, "pabc", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        if (c.underText) {
+            ProseParagraphs prose(test);
+            prose.Paragraph('p', 70, 760, 450, 4, true, true);
+        }
+        for (std::size_t column = 0; column < c.lines.size(); ++column) {
+            const float left = 70 + 160 * static_cast<float>(column);
+            const auto prefix = char16_t(u'a' + column);
+            float bottom = c.underText ? 180 : 740;
+            int next = static_cast<int>(column) * 5;
+            for (int line = 0; line < c.lines[column]; ++line, bottom -= kPitch) {
+                if (column == 0 && line == c.heading) {
+                    test.Phrase(std::u16string(1, prefix) + u"heading", c.flushRight ? left + kWidth - 96 : left,
+                                bottom - 8, 16);
+                    bottom -= 40;
+                }
+                std::vector<std::u16string> text;
+                float used = -kSpace;
+                for (;;) {
+                    std::u16string word = prefix + std::u16string(words[next % 12]);
+                    const float width = static_cast<float>(word.size()) * kCharWidth;
+                    if (!text.empty() && used + kSpace + width > kWidth)
+                        break;
+                    used += kSpace + width;
+                    text.push_back(word);
+                    ++next;
+                }
+                float x = c.flushRight ? left + kWidth - used : left;
+                for (const std::u16string& word : text) {
+                    test.Phrase(word, x, bottom, kSize);
+                    x += static_cast<float>(word.size()) * kCharWidth + kSpace;
+                }
+            }
+        }
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
+    }
+    {
+        SCOPED_TRACE("a justified paragraph whose word gaps line up");
+        TestPage test;
+        // Lines from 60 to 540 in three runs of words, the runs 7 points apart on the first two
+        // lines; the third line ends the paragraph short.
+        const float runs[][2] = {{60, 300}, {307, 400}, {407, 540}};
+        int next = 0;
+        for (int line = 0; line < 3; ++line) {
+            const auto prefix = char16_t(u'a' + line);
+            const float bottom = 600 - 14 * static_cast<float>(line);
+            for (const auto& run : runs) {
+                if (line == 2 && run[0] > 60)
+                    break;
+                std::vector<std::u16string> text;
+                float used = -2.5f;
+                for (;;) {
+                    std::u16string word = prefix + std::u16string(words[next % 12]);
+                    const float width = static_cast<float>(word.size()) * 5;
+                    if (!text.empty() && used + 2.5f + width > run[1] - run[0])
+                        break;
+                    used += 2.5f + width;
+                    text.push_back(word);
+                    ++next;
+                }
+                const float gap = text.size() < 2 ? 0
+                                                   : 2.5f + (run[1] - run[0] - used) / static_cast<float>(text.size() - 1);
+                float x = run[0];
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    const float width = static_cast<float>(text[i].size()) * 5;
+                    // The run's last word ends flush with it.
+                    test.Phrase(text[i], i + 1 == text.size() && line < 2 ? run[1] - width : x, bottom);
+                    x += width + gap;
+                }
+            }
+        }
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), "abc") << tree;
+    }
+}
+
 // Columns of names and labels of two words, as wide one line as the next and one line a row at
 // one pitch, pass every test of running text but the first: each line starts with a capital.
 // They stay one table read row by row.
@@ -1126,6 +1237,112 @@ TEST(PageAnalysisTest, ColumnsRunOnPastAPullQuoteAcrossThem)
                 test.Phrase(u"quote", 250 + 58 * static_cast<float>(word), 530 - 18 * static_cast<float>(line), 14);
         std::string tree;
         EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
+    }
+}
+
+// Two rows of the same two columns with nothing between them, their gaps level across the page
+// over bold headings. Where the paragraphs' ends and starts (in a script without case, the
+// headings that open pieces) say the text runs down each column, or nothing tells between
+// running paragraphs, the columns are read top to bottom, not row by row. A word's first letter
+// names its piece: the title (t), the first column over and under the gap (a, b), the second
+// (c, d); in the script without case they read back as '(', ')', '*', '+'.
+TEST(PageAnalysisTest, RowsOfTheSameColumnsReadDownWhereTheirPiecesTell)
+{
+    struct Case {
+        const char* name;
+        bool caseless;
+        bool aEnds, bEnds, cHeading, cStarts, cEnds;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"headings open the lower pieces", true, true, false, false, false, true, "t()*+"},
+        {"a heading opens every piece", true, true, true, true, true, true, "t()*+"},
+        {"every paragraph whole", false, true, true, false, true, true, "tabcd"},
+        {"headings open the lower pieces, the first column's lower text ends mid-paragraph", false, true, false,
+         false, true, true, "tabcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        CEDOCFont* bold = test.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
+        ProseParagraphs prose(test, c.caseless);
+        for (int word = 0; word < 6; ++word)
+            test.Phrase(u"Title", 60 + 70 * static_cast<float>(word), 730, 16);
+        const auto piece = [&](char name, float left, float top, int lines, bool heading, bool starts, bool ends) {
+            if (heading) {
+                CEDOCPhrase* phrase = test.factory.Phrase(prose.Initial(name) + u"heading", left, top - 14, 14, bold);
+                test.factory.Release(phrase);
+                test.page->phrases.AddTail(phrase);
+                top -= 32;
+            }
+            prose.Paragraph(name, left, top, 200, lines, starts, ends);
+        };
+        piece('a', 60, 700, 12, true, true, c.aEnds);
+        piece('c', 280, 700, 12, c.cHeading, c.cStarts, c.cEnds);
+        piece('b', 60, 510, 10, true, true, c.bEnds);
+        piece('d', 280, 510, 10, true, true, true);
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
+    }
+}
+
+// Bold headings level over the tops of two columns of running text, cut off from them by a gap
+// across the page: each heading is read at the head of its column, not both before either. A
+// word's first letter names its column (a, c), the title (t).
+TEST(PageAnalysisTest, LevelHeadingsOverColumnsHeadTheirColumns)
+{
+    TestPage test;
+    CEDOCFont* bold = test.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
+    ProseParagraphs prose(test);
+    for (int word = 0; word < 6; ++word)
+        test.Phrase(u"Title", 60 + 70 * static_cast<float>(word), 730, 16);
+    for (const auto& [piece, left] : {std::pair<char, float>{'a', 60}, std::pair<char, float>{'c', 276}}) {
+        CEDOCPhrase* heading = test.factory.Phrase(std::u16string(1, char16_t(piece)) + u"heading", left, 690, 14, bold);
+        test.factory.Release(heading);
+        test.page->phrases.AddTail(heading);
+        prose.Paragraph(piece, left, 654, 200, 20, true, true);
+    }
+    std::string tree;
+    EXPECT_EQ(PiecesRead(test, tree), "tac") << tree;
+}
+
+// Two loosely set columns, the right one ending high; at the foot of the left one a bold heading
+// over the first three lines of its section, set at the text's own line spacing. Those lines are
+// the column's text, read before the right column, not a page footer read after it; a line set
+// well apart at the page's foot still is one. A word's first letter names its piece: the left
+// column (a), the heading (h), the lines under it (f), the right column (c), the footer (n).
+TEST(PageAnalysisTest, LinesUnderAHeadingAtAColumnsFootAreNoFooter)
+{
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer ? "a footer line well apart under them" : "no footer");
+        TestPage test;
+        CEDOCFont* bold = test.factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, CEDOCFont::kBold, "Bold");
+        static const char16_t* const stems[] = {u"arbour", u"eadows", u"antern", u"opper", u"illage", u"edger"};
+        const auto lines = [&](char piece, float left, float bottom, int count, bool ends) {
+            for (int line = 0; line < count; ++line, bottom -= 24) {
+                const bool last = ends && line + 1 == count;
+                const int words = last ? 3 : 6;
+                const float gap = last ? 6 : (200 - 6 * 7 * 6.0f) / 5;
+                for (int word = 0; word < words; ++word) {
+                    std::u16string text = std::u16string(1, char16_t(piece)) + stems[(line + word) % 6];
+                    if (last && word + 1 == words)
+                        text += u'.';
+                    test.Phrase(text, left + static_cast<float>(word) * (7 * 6.0f + gap), bottom, 12);
+                }
+            }
+        };
+        for (int word = 0; word < 6; ++word)
+            test.Phrase(u"Title", 60 + 70 * static_cast<float>(word), 730, 16);
+        lines('a', 60, 700, 23, true);
+        CEDOCPhrase* heading = test.factory.Phrase(u"hheading", 60, 150, 14, bold);
+        test.factory.Release(heading);
+        test.page->phrases.AddTail(heading);
+        lines('f', 60, 128, 3, true);
+        lines('c', 280, 700, 12, true);
+        if (footer)
+            test.Phrase(u"nfooter", 280, 30, 8);
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), footer ? "tahfcn" : "tahfc") << tree;
     }
 }
 

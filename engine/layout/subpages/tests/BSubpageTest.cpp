@@ -450,9 +450,9 @@ std::string PiecesRead(const BSubpage& root)
 
 // A row cut across two columns under a heading at the foot of the left one's upper piece (over
 // a figure, say): a heading in bold goes on into its own column, which is then read down past
-// the cut; one in the body's face tells nothing and the rows are read in turn. With the right
-// column running on past the left one's foot, the text under the left column alone still
-// follows its heading. The pieces: the left column (a), its heading (h), the text under the
+// the cut; one in the body's face tells nothing, and rows of running text that nothing tells
+// apart are read down too. With the right column running on past the left one's foot, the text
+// under the left column alone follows only a bold heading. The pieces: the left column (a), its heading (h), the text under the
 // heading (b), the right column (c) and its lower piece (d), a line across the foot (t).
 TEST(BSubpage, AHeadingOverACutGoesOnIntoItsColumn)
 {
@@ -463,7 +463,7 @@ TEST(BSubpage, AHeadingOverACutGoesOnIntoItsColumn)
     };
     const Case cases[] = {
         {"a bold heading over two rows of columns", true, false, "ahbcd"},
-        {"a heading in the body's face", false, false, "ahcbd"},
+        {"a heading in the body's face", false, false, "ahbcd"},
         {"a bold heading, the right column running on", true, true, "ahbct"},
         {"a heading in the body's face, the right column running on", false, true, "ahcbt"},
     };

@@ -209,6 +209,40 @@ TEST(ColumnCutTest, NarrowJustifiedColumns)
     }
 }
 
+// Two short columns of running text on common baselines, each line keeping its words while the
+// next line's first would not fit, are columns (the foot of a run of columns carried over to a
+// page). Lines as short beside lines as long are a table's: a status wrapped over two lines
+// beside a note over three, keys beside their descriptions; and lines led by numbers are no
+// running text.
+TEST(ColumnCutTest, ShortColumnsOfRunningText)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int from, to;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"three lines beside three",
+         {"the clerks keep the harbour      and the tide runs over the",
+          "ledger by the quay where the     sand bar while the ferry", "boats come in late               waits for the light"},
+         28, 33, true},
+        {"a status over two lines beside a note over three",
+         {"Awaiting the    canal timber parcel meadow orchard", "review          harbour ledger lantern quay survey",
+          "                village copper timbers harbour"},
+         12, 16, false},
+        {"keys beside their descriptions",
+         {"load file        load the variables of a file", "disp value       display a value on the screen"}, 10, 17,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node node(c.rows);
+        CEDOCRect strip = node.Strip(c.from, c.to);
+        EXPECT_EQ(node.Accept(strip, false), c.expected);
+    }
+}
+
 TEST(ColumnCutTest, FormFieldColumn)
 {
     layout_test::ModelFactory factory;
