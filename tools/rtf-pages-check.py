@@ -13,7 +13,9 @@ the rounding to half points), or below 5 points where
 that page's smallest text is larger (the sizes of the PDF's pages from "mutool draw -F stext").
 Unless --static, the RTF is then saved as PDF by LibreOffice (a profile of its own per job), and
 page N of that PDF is set beside page N of the source: the bag-of-words F1 of their
-"pdftotext -f N -l N" texts, and the F1 of the whole documents' texts. A copy named .doc is opened
+"pdftotext -f N -l N" texts, and the F1 of the whole documents' texts. Words are read alike on
+both sides across a hyphen (a word hyphenated at a line's end is one word wherever LibreOffice
+breaks the line), and LibreOffice's angle brackets as pdftotext reads TeX's (see paired_words). A copy named .doc is opened
 by LibreOffice too (saved as text): it must read as a document, not as RTF source. The letters of
 that text, per Unicode block, are set against those of "tideconv text" (the smallest share of a
 block that holds at least 20 letters in the text export).
@@ -56,8 +58,28 @@ SHOWN = {b"shpinst", b"shppict"}
 TOKEN = re.compile(rb"\\([a-zA-Z]+)(-?\d+)? ?|\\'[0-9a-fA-F]{2}|\\[^a-zA-Z]|[{}]|[^\\{}]+")
 
 
+# A hyphen between letters, or at a line's end before letters. pdftotext joins a word hyphenated at
+# the end of a line ("kala-" / "fiory" gives "kalafiory") but keeps a hyphen inside a line, so where
+# LibreOffice breaks the paragraph elsewhere the same letters would count as two words lost and two
+# extra. Both sides drop the hyphen alike, compounds too.
+HYPHEN = re.compile(r"(?<=\w)[-\u2010\u00ad][ \t]*\n?[ \t]*(?=\w)")
+ANGLE_OPEN = re.compile("[\u27e8\u2329\u3008]\\s*")
+ANGLE_CLOSE = re.compile("\\s*[\u27e9\u232a\u3009]")
+
+
 def words(text):
-    return collections.Counter(re.findall(r"\w+", text.casefold()))
+    return collections.Counter(re.findall(r"\w+", HYPHEN.sub("", text.casefold())))
+
+
+def paired_words(source, laid):
+    """The words of a source text and of LibreOffice's text of it. TeX's math symbol fonts hold
+    their angle brackets at the codes of "h" and "i" under names pdftotext does not know, so it
+    reads the source's brackets as those letters ("<args>" gives "hargsi") while LibreOffice's
+    text has the brackets themselves: where the source's text holds no angle bracket, the laid
+    out text's brackets are read as it reads them, as letters of the word they enclose."""
+    if not ANGLE_OPEN.search(source) and not ANGLE_CLOSE.search(source):
+        laid = ANGLE_CLOSE.sub("i", ANGLE_OPEN.sub("h", laid))
+    return words(source), words(laid)
 
 
 def f1(a, b):
@@ -283,12 +305,12 @@ def check(job):
         lo_pages = page_count(laid) if laid.exists() else 0
         scores = []
         for n in range(1, max(result["source_pages"], lo_pages) + 1):
-            a = words(page_text(pdf, n, password)) if n <= result["source_pages"] else collections.Counter()
-            b = words(page_text(laid, n)) if n <= lo_pages else collections.Counter()
+            a, b = paired_words(page_text(pdf, n, password) if n <= result["source_pages"] else "",
+                                page_text(laid, n) if n <= lo_pages else "")
             scores.append((n, f1(a, b)))
         result["lo_pages"] = lo_pages
         result["scores"] = scores
-        result["doc_f1"] = f1(words(page_text(pdf, None, password)), words(page_text(laid))) if laid.exists() else 0.0
+        result["doc_f1"] = f1(*paired_words(page_text(pdf, None, password), page_text(laid))) if laid.exists() else 0.0
         text = out / (name + ".txt")
         conv = [args.tideconv, "text", str(pdf), str(text), "--quiet"] + (["--password", password] if password else [])
         subprocess.run(conv, capture_output=True, timeout=args.timeout)
