@@ -15,7 +15,8 @@ Unless --static, the RTF is then saved as PDF by LibreOffice (a profile of its o
 page N of that PDF is set beside page N of the source: the bag-of-words F1 of their
 "pdftotext -f N -l N" texts, and the F1 of the whole documents' texts. Words are read alike on
 both sides across a hyphen (a word hyphenated at a line's end is one word wherever LibreOffice
-breaks the line), and LibreOffice's angle brackets as pdftotext reads TeX's (see paired_words). A copy named .doc is opened
+breaks the line) and without accents (TeX's accents stand apart), and LibreOffice's angle
+brackets are paired with the letters pdftotext reads for TeX's (see paired_words). A copy named .doc is opened
 by LibreOffice too (saved as text): it must read as a document, not as RTF source. The letters of
 that text, per Unicode block, are set against those of "tideconv text" (the smallest share of a
 block that holds at least 20 letters in the text export).
@@ -63,23 +64,61 @@ TOKEN = re.compile(rb"\\([a-zA-Z]+)(-?\d+)? ?|\\'[0-9a-fA-F]{2}|\\[^a-zA-Z]|[{}]
 # LibreOffice breaks the paragraph elsewhere the same letters would count as two words lost and two
 # extra. Both sides drop the hyphen alike, compounds too.
 HYPHEN = re.compile(r"(?<=\w)[-\u2010\u00ad][ \t]*\n?[ \t]*(?=\w)")
-ANGLE_OPEN = re.compile("[\u27e8\u2329\u3008]\\s*")
-ANGLE_CLOSE = re.compile("\\s*[\u27e9\u232a\u3009]")
+# TeX sets an accented letter as the letter and an accent glyph of its own, which pdftotext reads as
+# a spacing accent that parts the word ("mu\u00a8nchen" for the "m\u00fcnchen" the page shows). Both
+# sides read Latin, Greek and Cyrillic letters without their accents.
+ACCENTS = re.compile("[\u00a8\u00af\u00b4\u00b8\u02c6\u02c7\u02d8-\u02dd]")
+ANGLES = re.compile("[\u27e8\u27e9\u2329\u232a\u3008\u3009]")
 
 
 def words(text):
-    return collections.Counter(re.findall(r"\w+", HYPHEN.sub("", text.casefold())))
+    text = unicodedata.normalize("NFKD", ACCENTS.sub("", HYPHEN.sub("", text.casefold())))
+    kept, base = [], ""
+    for c in text:
+        if unicodedata.category(c) != "Mn":
+            base = c
+        elif base < "\u0530":  # the accents of Latin, Greek and Cyrillic letters; other scripts' marks stay
+            continue
+        kept.append(c)
+    text = "".join(kept)
+    return collections.Counter(re.findall(r"\w+", text))
 
 
 def paired_words(source, laid):
     """The words of a source text and of LibreOffice's text of it. TeX's math symbol fonts hold
     their angle brackets at the codes of "h" and "i" under names pdftotext does not know, so it
-    reads the source's brackets as those letters ("<args>" gives "hargsi") while LibreOffice's
-    text has the brackets themselves: where the source's text holds no angle bracket, the laid
-    out text's brackets are read as it reads them, as letters of the word they enclose."""
-    if not ANGLE_OPEN.search(source) and not ANGLE_CLOSE.search(source):
-        laid = ANGLE_CLOSE.sub("i", ANGLE_OPEN.sub("h", laid))
-    return words(source), words(laid)
+    reads the source's brackets as those letters ("<args>" gives "hargsi", or "h args i") while
+    LibreOffice's text has the brackets themselves. Where the source's text holds no angle bracket,
+    a source word that the laid out text lacks is paired with a bracket of that text: a lone "h"
+    or "i", or a word that the laid out text holds without its leading "h" or trailing "i"."""
+    a, b = words(source), words(laid)
+    if ANGLES.search(source):
+        return a, b
+    opening = len(re.findall("[\u27e8\u2329\u3008]", laid))
+    closing = len(re.findall("[\u27e9\u232a\u3009]", laid))
+    if not opening and not closing:
+        return a, b
+    for w in sorted(a):
+        while a[w] > b[w]:
+            lead = w[:1] == "h" and opening > 0
+            tail = w[-1:] == "i" and closing > 0
+            if w == "h" and opening > 0:
+                opening -= 1
+            elif w == "i" and closing > 0:
+                closing -= 1
+            elif lead and tail and len(w) > 2 and a[w[1:-1]] < b[w[1:-1]]:
+                opening, closing = opening - 1, closing - 1
+                a[w[1:-1]] += 1
+            elif lead and a[w[1:]] < b[w[1:]]:
+                opening -= 1
+                a[w[1:]] += 1
+            elif tail and a[w[:-1]] < b[w[:-1]]:
+                closing -= 1
+                a[w[:-1]] += 1
+            else:
+                break
+            a[w] -= 1
+    return +a, b
 
 
 def f1(a, b):
