@@ -391,8 +391,7 @@ private:
                 if (!HasPrefix1(column) && !HasPrefix2(column) && LeftNeighbourHasText(cell))
                     request.leftOverride = std::max(request.leftOverride,
                                                     std::min(result.bound.left, column.left + column.GetMeanFontSize() / 4));
-            }
-            else if (code == BCell::kAlignLeft) {
+            } else if (code == BCell::kAlignLeft) {
                 request.rightOverride = HasSuffix(last) ? last.trailingAffixLeft : last.right - 1;
                 if (!HasSuffix(last) && HasRuleBetweenColumns(&last, table_.NextColumn(&last), false))
                     request.rightOverride -= 1;
