@@ -72,7 +72,7 @@ ANGLES = re.compile("[\u27e8\u27e9\u2329\u232a\u3008\u3009]")
 
 
 def words(text):
-    text = unicodedata.normalize("NFKD", ACCENTS.sub("", HYPHEN.sub("", text.casefold())))
+    text = unicodedata.normalize("NFD", ACCENTS.sub("", HYPHEN.sub("", text.casefold())))
     kept, base = [], ""
     for c in text:
         if unicodedata.category(c) != "Mn":
