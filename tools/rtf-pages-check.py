@@ -13,7 +13,10 @@ the rounding to half points), or below 5 points where
 that page's smallest text is larger (the sizes of the PDF's pages from "mutool draw -F stext").
 Unless --static, the RTF is then saved as PDF by LibreOffice (a profile of its own per job), and
 page N of that PDF is set beside page N of the source: the bag-of-words F1 of their
-"pdftotext -f N -l N" texts, and the F1 of the whole documents' texts. A copy named .doc is opened
+"pdftotext -f N -l N" texts, and the F1 of the whole documents' texts. Words are read alike on
+both sides across a hyphen (a word hyphenated at a line's end is one word wherever LibreOffice
+breaks the line) and without accents (TeX's accents stand apart), and LibreOffice's angle
+brackets are paired with the letters pdftotext reads for TeX's (see paired_words). A copy named .doc is opened
 by LibreOffice too (saved as text): it must read as a document, not as RTF source. The letters of
 that text, per Unicode block, are set against those of "tideconv text" (the smallest share of a
 block that holds at least 20 letters in the text export).
@@ -56,8 +59,66 @@ SHOWN = {b"shpinst", b"shppict"}
 TOKEN = re.compile(rb"\\([a-zA-Z]+)(-?\d+)? ?|\\'[0-9a-fA-F]{2}|\\[^a-zA-Z]|[{}]|[^\\{}]+")
 
 
+# A hyphen between letters, or at a line's end before letters. pdftotext joins a word hyphenated at
+# the end of a line ("kala-" / "fiory" gives "kalafiory") but keeps a hyphen inside a line, so where
+# LibreOffice breaks the paragraph elsewhere the same letters would count as two words lost and two
+# extra. Both sides drop the hyphen alike, compounds too.
+HYPHEN = re.compile(r"(?<=\w)[-\u2010\u00ad][ \t]*\n?[ \t]*(?=\w)")
+# TeX sets an accented letter as the letter and an accent glyph of its own, which pdftotext reads as
+# a spacing accent that parts the word ("mu\u00a8nchen" for the "m\u00fcnchen" the page shows). Both
+# sides read Latin, Greek and Cyrillic letters without their accents.
+ACCENTS = re.compile("[\u00a8\u00af\u00b4\u00b8\u02c6\u02c7\u02d8-\u02dd]")
+ANGLES = re.compile("[\u27e8\u27e9\u2329\u232a\u3008\u3009]")
+
+
 def words(text):
-    return collections.Counter(re.findall(r"\w+", text.casefold()))
+    text = unicodedata.normalize("NFD", ACCENTS.sub("", HYPHEN.sub("", text.casefold())))
+    kept, base = [], ""
+    for c in text:
+        if unicodedata.category(c) != "Mn":
+            base = c
+        elif base < "\u0530":  # the accents of Latin, Greek and Cyrillic letters; other scripts' marks stay
+            continue
+        kept.append(c)
+    text = "".join(kept)
+    return collections.Counter(re.findall(r"\w+", text))
+
+
+def paired_words(source, laid):
+    """The words of a source text and of LibreOffice's text of it. TeX's math symbol fonts hold
+    their angle brackets at the codes of "h" and "i" under names pdftotext does not know, so it
+    reads the source's brackets as those letters ("<args>" gives "hargsi", or "h args i") while
+    LibreOffice's text has the brackets themselves. Where the source's text holds no angle bracket,
+    a source word that the laid out text lacks is paired with a bracket of that text: a lone "h"
+    or "i", or a word that the laid out text holds without its leading "h" or trailing "i"."""
+    a, b = words(source), words(laid)
+    if ANGLES.search(source):
+        return a, b
+    opening = len(re.findall("[\u27e8\u2329\u3008]", laid))
+    closing = len(re.findall("[\u27e9\u232a\u3009]", laid))
+    if not opening and not closing:
+        return a, b
+    for w in sorted(a):
+        while a[w] > b[w]:
+            lead = w[:1] == "h" and opening > 0
+            tail = w[-1:] == "i" and closing > 0
+            if w == "h" and opening > 0:
+                opening -= 1
+            elif w == "i" and closing > 0:
+                closing -= 1
+            elif lead and tail and len(w) > 2 and a[w[1:-1]] < b[w[1:-1]]:
+                opening, closing = opening - 1, closing - 1
+                a[w[1:-1]] += 1
+            elif lead and a[w[1:]] < b[w[1:]]:
+                opening -= 1
+                a[w[1:]] += 1
+            elif tail and a[w[:-1]] < b[w[:-1]]:
+                closing -= 1
+                a[w[:-1]] += 1
+            else:
+                break
+            a[w] -= 1
+    return +a, b
 
 
 def f1(a, b):
@@ -283,12 +344,12 @@ def check(job):
         lo_pages = page_count(laid) if laid.exists() else 0
         scores = []
         for n in range(1, max(result["source_pages"], lo_pages) + 1):
-            a = words(page_text(pdf, n, password)) if n <= result["source_pages"] else collections.Counter()
-            b = words(page_text(laid, n)) if n <= lo_pages else collections.Counter()
+            a, b = paired_words(page_text(pdf, n, password) if n <= result["source_pages"] else "",
+                                page_text(laid, n) if n <= lo_pages else "")
             scores.append((n, f1(a, b)))
         result["lo_pages"] = lo_pages
         result["scores"] = scores
-        result["doc_f1"] = f1(words(page_text(pdf, None, password)), words(page_text(laid))) if laid.exists() else 0.0
+        result["doc_f1"] = f1(*paired_words(page_text(pdf, None, password), page_text(laid))) if laid.exists() else 0.0
         text = out / (name + ".txt")
         conv = [args.tideconv, "text", str(pdf), str(text), "--quiet"] + (["--password", password] if password else [])
         subprocess.run(conv, capture_output=True, timeout=args.timeout)

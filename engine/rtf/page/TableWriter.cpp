@@ -332,6 +332,23 @@ private:
                     part = scale;
     }
 
+    static bool LeftNeighbourHasText(const BCell& cell)
+    {
+        const BCell* before = nullptr;
+        for (const BCell* other : Cells(*cell.row)) {
+            if (other == &cell)
+                break;
+            if (!other->mergedLeft)
+                before = other;
+        }
+        if (!before)
+            return false;
+        for (ListPosition p = before->objects.GetHeadPosition(); p;)
+            if (dynamic_cast<const CEDOCPhrase*>(before->objects.GetNextValue(p)))
+                return true;
+        return false;
+    }
+
     void BuildPart(const BCell& cell, int part, PartText& result)
     {
         LineGroup group;
@@ -364,11 +381,17 @@ private:
             const BColumn& column = *cell.column;
             const BColumn& last = ColumnOf(Rightmost(cell), cell);
             const int code = AlignmentCode(cell);
-            if (code == BCell::kAlignRight)
+            if (code == BCell::kAlignRight) {
                 request.leftOverride = HasPrefix2(column)   ? column.secondAffixRight
                                        : HasPrefix1(column) ? column.firstAffixRight
                                                             : column.left + 1;
-            else if (code == BCell::kAlignLeft) {
+                // Beside a cell with text, whose own text may end at this column's edge, the text
+                // keeps a word space clear of that edge (or its own gap, when smaller): spread out
+                // to it in a wider face, the two cells' words would read as one.
+                if (!HasPrefix1(column) && !HasPrefix2(column) && LeftNeighbourHasText(cell))
+                    request.leftOverride = std::max(request.leftOverride,
+                                                    std::min(result.bound.left, column.left + column.GetMeanFontSize() / 4));
+            } else if (code == BCell::kAlignLeft) {
                 request.rightOverride = HasSuffix(last) ? last.trailingAffixLeft : last.right - 1;
                 if (!HasSuffix(last) && HasRuleBetweenColumns(&last, table_.NextColumn(&last), false))
                     request.rightOverride -= 1;

@@ -145,15 +145,24 @@ bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flag
 // The share of a line's word gap from which a gap without a drawn blank is a word gap too.
 constexpr float kWordGapShare = 0.75f;
 
-bool BlankLiesBetween(const std::vector<CEDOCRect>& blanks, float widest, const CEDOCRect& a, const CEDOCRect& b)
+namespace {
+
+const CEDOCRect* BlankBetween(const std::vector<CEDOCRect>& blanks, float widest, const CEDOCRect& a, const CEDOCRect& b)
 {
     auto at = std::lower_bound(blanks.begin(), blanks.end(), a.right - widest,
                                [](const CEDOCRect& blank, float left) { return blank.left < left; });
     for (; at != blanks.end() && at->left <= b.left; ++at)
         if (at->right >= a.right && at->bottom < a.top && at->top > a.bottom && at->bottom < b.top &&
             at->top > b.bottom)
-            return true;
-    return false;
+            return &*at;
+    return nullptr;
+}
+
+} // namespace
+
+bool BlankLiesBetween(const std::vector<CEDOCRect>& blanks, float widest, const CEDOCRect& a, const CEDOCRect& b)
+{
+    return BlankBetween(blanks, widest, a, b) != nullptr;
 }
 
 void TextRunBuilder::SetDrawnBlanks(std::vector<CEDOCRect> blanks)
@@ -175,6 +184,7 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
     letterSpacing_ = 0;
     wordGap_ = 0;
     float narrowest = 0;
+    float lopsided = 0;  // of the narrowest gap: how much more room one side of its blank has
     const RtfRun* previous = nullptr;
     for (const RtfRun& run : line) {
         if (!run.IsTextWithFont() || !Upright(*run.phrase)) {
@@ -182,15 +192,21 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
             continue;
         }
         if (previous) {
-            const float gap = run.Box().left - previous->Box().right;
-            if (gap > 0 && (narrowest == 0 || gap < narrowest) &&
-                BlankLiesBetween(blanks_, blankWidest_, previous->Box(), run.Box()))
-                narrowest = gap;
+            const CEDOCRect& a = previous->Box();
+            const CEDOCRect& b = run.Box();
+            const float gap = b.left - a.right;
+            if (gap > 0 && (narrowest == 0 || gap < narrowest))
+                if (const CEDOCRect* blank = BlankBetween(blanks_, blankWidest_, a, b)) {
+                    narrowest = gap;
+                    lopsided = std::fabs(std::max(blank->left - a.right, 0.0f) - std::max(b.left - blank->right, 0.0f));
+                }
         }
         previous = &run;
     }
     // A drawn blank adds its own width to two letter gaps: a gap under half of it holds none.
-    letterSpacing_ = narrowest / 2;
+    // Room on one side of the blank only is the line's positioning (a title set off its
+    // number), no letter spacing.
+    letterSpacing_ = std::max(narrowest - lopsided, 0.0f) / 2;
     wordGap_ = narrowest;
 }
 

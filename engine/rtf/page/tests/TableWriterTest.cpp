@@ -514,3 +514,38 @@ TEST(TableWriter, CellFittedIntoFewerLinesKeepsThePagePitch)
 }
 
 } // namespace
+
+namespace {
+
+// The \charscalex of a cell paragraph, 100 when it has none.
+int ScaleOf(const std::string& cell)
+{
+    std::smatch m;
+    static const std::regex scale(R"(\\charscalex(\d+))");
+    return std::regex_search(cell, m, scale) ? std::stoi(m[1].str()) : 100;
+}
+
+} // namespace
+
+// Right-set numbers of two columns a space apart, as a listing's columns are: a face wider than
+// the page's fits the right one into its own width, not out to its column's edge where the left
+// one's digits end, or a reader sets the two as one number. Without a neighbour it may spread.
+TEST(TableWriter, RightSetNumberKeepsTheSpaceToItsRightSetNeighbour)
+{
+    int scales[2] = {0, 0};
+    for (int withNeighbour = 0; withNeighbour < 2; ++withNeighbour) {
+        SCOPED_TRACE(withNeighbour ? "beside a right-set number" : "alone");
+        ModelFactory f;
+        TableBuilder b(f, {250, 311, 342.5f}, {12});
+        if (withNeighbour)
+            b.Add(0, 0, f.PhraseIn(u"55166", CEDOCRect(279.2f, 700, 307.8f, 690), 11));
+        b.Add(0, 1, f.PhraseIn(u"56271", CEDOCRect(313.5f, 700, 342.2f, 690), 11));
+        Document d;
+        const std::string out = d.Write(b.Table());
+        const std::vector<std::string> cells = CellParagraphs(out);
+        ASSERT_FALSE(cells.empty()) << out;
+        scales[withNeighbour] = ScaleOf(cells.back());
+        EXPECT_NE(cells.back().find("\\qr"), std::string::npos) << out;
+    }
+    EXPECT_LT(scales[1], scales[0]);
+}

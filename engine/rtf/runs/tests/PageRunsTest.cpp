@@ -70,7 +70,7 @@ TEST(PageRuns, CharactersPastTheBasicPlaneKeepTheirWords)
     builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+                      "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>");
     builder.Stream(4, "", "BT /F1 12 Tf 72 700 Td (abcd dcba) Tj ET");
     builder.Object(5, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 97 /LastChar 100 "
                       "/Widths [500 500 500 500] /ToUnicode 6 0 R >>");
@@ -113,9 +113,11 @@ std::vector<std::string> PageParagraphs(const std::string& content, int blank)
     builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                      "/Resources << /Font << /F1 5 0 R >> >> >>");
+                      "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>");
     builder.Stream(4, "", content);
     builder.Object(5, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 32 /LastChar 126 "
+                      "/Encoding /WinAnsiEncoding /Widths [" + widths + "] >>");
+    builder.Object(6, "<< /Type /Font /Subtype /TrueType /BaseFont /CourierNew /FirstChar 32 /LastChar 126 "
                       "/Encoding /WinAnsiEncoding /Widths [" + widths + "] >>");
     const std::string bytes = builder.Build();
     CosDocRef doc = testsupport::OpenPdfBytes(bytes);
@@ -168,6 +170,11 @@ TEST(PageRuns, DrawnBlanksMarkTheWordBreaks)
         {"kerned letters", "BT /F1 10 Tf 72 700 Td [(W) 60 (orld) -100 (s)] TJ ( end) Tj ET", 278, "Worlds end"},
         {"a word set by position as far as the drawn blanks",
          "BT /F1 10 Tf 72 700 Td [(Each thread) -180 (could be)] TJ ET", 190, "Each thread could be"},
+        // A contents entry: its number stands far off its title, a blank and more away; the
+        // word of another face a third of a step after the title is a word of its own.
+        {"a wide blank before the title, a word of another face after it",
+         "BT /F1 10 Tf 72 700 Td [(Part ) -1000 (Using)] TJ ET BT /F2 10 Tf 133.4 700 Td (download.file) Tj ET", 278,
+         "Part  Using {\\f1 download.file}"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> paragraphs = PageParagraphs(c.content, c.blank);
