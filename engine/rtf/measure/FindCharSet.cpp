@@ -167,6 +167,62 @@ bool IsWesternText(const CharacterCounts& characters)
     return !characters.empty();
 }
 
+// The script of the letters a row's code page is made for; Latin for the Western, Central
+// European, Turkish, Baltic and Vietnamese rows and for the symbol rows.
+bool IsRowsScript(int row, char32_t c)
+{
+    auto in = [c](char32_t from, char32_t to) { return c >= from && c <= to; };
+    switch (row) {
+    case 5:
+    case 13:
+        return in(0x0400, 0x052F) || in(0x1C80, 0x1C8F) || in(0x2DE0, 0x2DFF) || in(0xA640, 0xA69F);
+    case 6:
+        return in(0x0370, 0x03FF) || in(0x1F00, 0x1FFF);
+    case 8:
+        return in(0x0590, 0x05FF) || in(0xFB1D, 0xFB4F);
+    case 9:
+        return in(0x0600, 0x06FF) || in(0x0750, 0x077F) || in(0x08A0, 0x08FF) || in(0xFB50, 0xFDFF) ||
+               in(0xFE70, 0xFEFF);
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+        return in(0x1100, 0x11FF) || in(0x2E80, 0xA4CF) || in(0xAC00, 0xD7AF) || in(0xF900, 0xFAFF) ||
+               in(0xFE30, 0xFE4F) || in(0xFF00, 0xFFEF) || c >= 0x20000;
+    case 19:
+        return in(0x0E00, 0x0E7F);
+    default:
+        return true;
+    }
+}
+
+bool IsLatinLetter(char32_t c)
+{
+    auto in = [c](char32_t from, char32_t to) { return c >= from && c <= to; };
+    return in(U'A', U'Z') || in(U'a', U'z') || (in(0x00C0, 0x024F) && c != 0x00D7 && c != 0x00F7) ||
+           in(0x1E00, 0x1EFF) || in(0x2C60, 0x2C7F) || in(0xA720, 0xA7FF) || in(0xFB00, 0xFB06);
+}
+
+// A row made for another script than Latin fits only text whose letters are mostly of that
+// script, unless the face is installed with it: the stand-ins for a missing face under other
+// scripts' charsets, and best-fit conversions into their code pages, cover much Latin text too.
+bool RowsScriptLeads(int row, const CharacterCounts& characters)
+{
+    if (IsRowsScript(row, U'A'))
+        return true;
+    long own = 0;
+    long latin = 0;
+    for (const auto& [c, n] : characters) {
+        // The Baht sign sits among the Thai letters.
+        if (c != 0x0E3F && IsRowsScript(row, c))
+            own += n;
+        else if (IsLatinLetter(c))
+            latin += n;
+    }
+    return own > 0 && own >= latin;
+}
+
 Counts Weigh(const platform::LogicalFont* face, int codePage, const CharacterCounts& characters)
 {
     Counts counts;
@@ -335,6 +391,7 @@ void FindCharSet(AdjustPhrase::MeasureContext& /*context*/, CEDOCFont& font, CED
         return;
     }
     const std::vector<int> rows = CandidateRows(own, listed);
+    auto isListed = [&](int row) { return listed && listed->count(CharsetTableRow(row).charset) > 0; };
 
     bool splitting = true;
     int best = -1;
@@ -357,7 +414,8 @@ void FindCharSet(AdjustPhrase::MeasureContext& /*context*/, CEDOCFont& font, CED
             }
         }
         const Counts counts = Weigh(glyphs.get(), row < 4 ? 1252 : CharsetTableRow(row).ansiCodePage, characters);
-        const bool dropped = counts.unsupported > counts.supported && counts.unsupported >= 1;
+        const bool dropped = (counts.unsupported > counts.supported && counts.unsupported >= 1) ||
+                             (row != own && !isListed(row) && !RowsScriptLeads(row, characters));
         if (!dropped && (best < 0 || counts.unsupported < bestCounts.unsupported ||
                          (counts.unsupported == bestCounts.unsupported &&
                           counts.notConvertible < bestCounts.notConvertible))) {

@@ -134,6 +134,38 @@ TEST(FindCharSet, WesternTextOfAFaceNotInstalledKeepsTheWesternRow)
     EXPECT_EQ(font->charsetRow, 1);
 }
 
+TEST(FindCharSet, LatinTextTakesALatinRowWhateverCodePageHoldsMostOfIt)
+{
+    // Letters of several Latin code pages, none of which holds them all; best-fit conversion
+    // maps most of them onto another script's code page too, which must not win.
+    struct Case {
+        const char* name;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"European accents and quotes",
+         u"\u0100\u0101 \u0112\u0113 \u0104\u0105 \u00C4\u00E9\u00F1 \u0131 \u0141\u00F3d\u017A \u2018q\u2019 \u201Cw\u201D \u2013"},
+        {"Vietnamese and Latin-1", u"Vi\u1EC7t \u1EA0\u1EA1 \u00E0\u00E2\u00E7\u00E8\u00EB \u0152\u0153 \u201Eok\u201C \u2026"},
+        {"Latin with ligatures", u"\u0141\u00F3d\u017A e\uFB00ect \uFB01nd \u0131 \u0237 \u02D8\u02DB \u2018q\u2019 \u00E9\u00E0"},
+        {"Latin with a few Greek letters and the Baht sign",
+         u"\u0141\u00F3d\u017A e\uFB00ect \uFB01nd \u03B1\u03B2 \u0131 \u0237 \u02D8\u02DB \u0E3F \u00E9\u00E0"},
+        {"Latin with symbols", u"a\u00B1b \u00D7 \u2264 \u2265 \u0107\u0119 \u0161\u017E \u0219\u021B \u2122"},
+    };
+    const InstalledFontTable installed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc = TextPage("TeXGyreHeros-Regular", c.text);
+        auto loaded = Load(doc);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(PageText(*loaded->page), c.text);
+        ChooseCharsets(*loaded->page, &installed);
+        for (ListPosition p = loaded->page->fonts.GetHeadPosition(); p;) {
+            const int row = static_cast<const CEDOCFont*>(loaded->page->fonts.GetNextValue(p))->charsetRow;
+            EXPECT_TRUE(row == 1 || row == 4 || row == 7 || row == 10 || row == 11 || row == 12 || row == 20) << row;
+        }
+    }
+}
+
 TEST(FindCharSet, MeasuredFace)
 {
     struct Case {
