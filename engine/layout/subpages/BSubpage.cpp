@@ -1195,8 +1195,9 @@ void BSubpage::ReadShortColumnsOn(const CEDOCPage& page)
         // column and what lies under it are read before the other columns. Where the body's
         // paragraphs end at the box's foot the text tells nothing, but a frame or shading drawn
         // round the other columns does: they are boxes set aside, and the body reads on.
-        const bool runsOn = JoinFit(*first, *below) > 0 && JoinFit(*last, *below) <= 0 &&
-                            JoinFit(*first, *second) <= 0;
+        // Runs on: goes on mid-paragraph, not merely ends one before a paragraph or heading starts.
+        const bool runsOn = EndsMidParagraph(*first) > 0 && StartsMidParagraph(*below) > 0 &&
+                            JoinFit(*last, *below) <= 0 && JoinFit(*first, *second) <= 0;
         const bool boxed = JoinFit(*first, *below) >= 0 && BoxesBesideTheBody(*row, *first, *below, page.paths);
         if ((runsOn || boxed) && !StartsInLowerCase(*second)) {
             auto* body = new BSubpage(nullptr);

@@ -1362,6 +1362,7 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
         bool wide, aEnds, bStarts, bEnds, cStarts;
         const char* read;
         bool framed = false;
+        bool cEnds = true, bHeaded = false, caseless = false;
     };
     const Case cases[] = {
         {"the left column runs on into the right one", false, true, true, false, false, "tahbc"},
@@ -1370,11 +1371,14 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
         {"the body runs on under the box beside it", true, false, false, true, true, "tabc"},
         {"the body's paragraphs end at the box's foot", true, true, true, true, true, "tacb"},
         {"the body's paragraphs end at the foot of a framed box", true, true, true, true, true, "tabc", true},
+        // A paragraph ending before a heading fits, but runs on into nothing.
+        {"a heading under the box, the box running on into it, a script without case", true, true, true, true, true,
+         "t(*/)", false, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestPage test;
-        ProseParagraphs prose(test);
+        ProseParagraphs prose(test, c.caseless);
         const auto paragraph = [&](char piece, float left, float top, float width, int lines, bool starts, bool ends) {
             prose.Paragraph(piece, left, top, width, lines, starts, ends);
         };
@@ -1382,13 +1386,15 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
             test.Phrase(u"Title", 60 + 70 * static_cast<float>(word), 718, 16);
         paragraph('a', 60, 700, 200, c.wide ? 12 : 30, true, c.aEnds);
         if (c.wide) {
-            paragraph('b', 60, 542, 415, 10, c.bStarts, c.bEnds);
+            if (c.bHeaded)
+                test.Phrase(prose.Initial('h') + u"heading", 60, 548, 16);
+            paragraph('b', 60, c.bHeaded ? 526 : 542, 415, 10, c.bStarts, c.bEnds);
         } else {
             test.Phrase(u"Hcrane", 60, 312, 12);
             test.Phrase(u"Hgallery", 110, 312, 12);
             paragraph('b', 60, 292, 200, 8, c.bStarts, c.bEnds);
         }
-        paragraph('c', 275, 700, 200, 12, c.cStarts, true);
+        paragraph('c', 275, 700, 200, 12, c.cStarts, c.cEnds);
         if (c.framed)
             test.Path(test.factory.Box(CEDOCRect(268, 712, 482, 560), false));
         std::string tree;
