@@ -7,6 +7,7 @@
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/layout/segments/BSegment.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
+#include "engine/layout/toolbox/LayoutText.h"
 #include "engine/page/annot/PageLinks.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCFormField.h"
@@ -347,11 +348,11 @@ void SettleMarkerDecorations(CEDOCPhrase* marker, const Owned<CPXPhraseBase>& li
 }
 
 // Lower-case letters of the Latin, Greek and Cyrillic blocks and the Latin ligatures: enough to
-// tell a word's second half from a name, a number or a symbol.
+// tell a word's second half from a name, a number or a symbol. Latin-1 as the layout reads it.
 bool IsLowerCaseLetter(char16_t c)
 {
-    if ((c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7) || (c >= 0x3AC && c <= 0x3CE) ||
-        (c >= 0x430 && c <= 0x45F) || (c >= 0xFB00 && c <= 0xFB06) || c == 0x17F || c == 0x138 || c == 0x149)
+    if (LetterCase(c) < 0 || (c >= 0x3AC && c <= 0x3CE) || (c >= 0x430 && c <= 0x45F) || (c >= 0xFB00 && c <= 0xFB06) ||
+        c == 0x17F || c == 0x138 || c == 0x149)
         return true;
     if (c >= 0x100 && c <= 0x137)
         return c % 2 == 1;
