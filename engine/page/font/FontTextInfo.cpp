@@ -28,6 +28,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -114,7 +115,31 @@ void Type3Statistics(FontTextInfo& info)
     info.minimumWidth = CutToInt(minimum);
 }
 
-void CIDStatistics(FontTextInfo& info)
+// The CIDs an embedded subset says it holds (its CIDSet), .notdef left out; none when it does
+// not say, or its CIDSet does not decode.
+std::vector<int> HeldCIDs(const OrelFont& descendant)
+{
+    // Two bytes of CID: 65536 bits.
+    constexpr int kMostBytes = 8192;
+    std::vector<int> held;
+    const bool read = SpoilsOnlyItself([&] {
+        const CosObjRef& descriptor = descendant.FontDescriptor();
+        if (!CosDictHasKey(descriptor, "CIDSet"))
+            return;
+        CosObjRef set = CosDictValue(descriptor, "CIDSet");
+        int length = 0;
+        const char* data = CosGetType(set) == kCosTypeStream ? CosGetStreamData(set, &length) : nullptr;
+        length = data ? std::min(length, kMostBytes) : 0;
+        for (int cid = 1; cid < length * 8; ++cid)
+            if ((static_cast<unsigned char>(data[cid / 8]) >> (7 - cid % 8)) & 1)
+                held.push_back(cid);
+    });
+    if (!read)
+        held.clear();
+    return held;
+}
+
+void CIDStatistics(FontTextInfo& info, const std::vector<int>& held)
 {
     const int defaultWidth = info.defaultCIDMetrics.width;
     info.minimumWidth = 9999;
@@ -130,6 +155,26 @@ void CIDStatistics(FontTextInfo& info)
         info.maximumWidth = std::max<double>(info.maximumWidth, m.width);
         sum += static_cast<float>(m.width);
         ++count;
+    }
+    // The table gives every CID up to the highest one named a width, the default for those W
+    // leaves out, though a subset holds only some of them: a font whose few named glyphs sit
+    // among many defaults of 1000 seems an em wide on average, and its word gaps pass for
+    // kerns. The average of the glyphs the subset holds is taken where it is the smaller; a
+    // default below the glyphs' widths (the commonest one, as some producers write it) parts
+    // words already.
+    float heldSum = 0;
+    int heldCount = 0;
+    for (int cid : held) {
+        const int width = info.CIDWidth(cid);
+        if (width <= 0)
+            continue;
+        heldSum += static_cast<float>(width);
+        ++heldCount;
+    }
+    if (heldCount > 0 &&
+        (count == 0 || heldSum / static_cast<float>(heldCount) < sum / static_cast<float>(count))) {
+        sum = heldSum;
+        count = heldCount;
     }
     if (count > 0) {
         const int average = RoundedMean(sum, count);
@@ -290,7 +335,7 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
         cmaps.EnsureLoaded(info.cmapId);
         info.cidMetrics = ReadCIDWidths(source, info.highestCID, info.defaultCIDMetrics);
         info.vertical = info.cmapId >= 0 && (info.cmapId & 1);
-        CIDStatistics(info);
+        CIDStatistics(info, HeldCIDs(source));
     } else {
         throw OrelFont::InvalidFont();
     }

@@ -291,6 +291,54 @@ TEST(FontTextInfo, CompositeFontSummary)
     EXPECT_EQ(nonsymbolic.info, nullptr);  // a Type 0 font with a descriptor has no descendant
 }
 
+// The average glyph width of a composite font: over every CID of its width table, or, when its
+// descriptor's CIDSet says which glyphs the subset holds and they are narrower, over those
+// (.notdef left out), CIDs past the table taking the default width.
+TEST(FontTextInfo, CompositeAverageWidth)
+{
+    const auto hex = [](const std::string& digits) {
+        return "<< /Filter /ASCIIHexDecode /Length " + std::to_string(digits.size() + 1) + " >>\nstream\n" + digits +
+               ">\nendstream";
+    };
+    struct Case {
+        const char* name;
+        std::string cidSet;  // the CIDSet object, none when empty
+        std::string widths;
+        double average;
+    };
+    const std::string sparse = "/W [1 [500 500 500] 899 [600]]";
+    const Case cases[] = {
+        // 3 x 500 + 600 + 896 x 1000 over 900 entries.
+        {"no CIDSet", "", sparse, 998},
+        {"CIDs 0 to 3 and 899", hex("F0" + std::string(222, '0') + "10"), sparse, 525},
+        {"a held CID W does not name", hex("A8"), sparse, 750},                    // CIDs 2 and 4
+        {"a held CID past the table", hex("0080"), "/DW 400 /W [1 [900 900]]", 400},  // CID 8
+        // A default below the held glyphs' widths (12800 / 41) is kept.
+        {"held glyphs wider", hex("60"), "/DW 300 /W [1 [500 600] 40 [300]]", 312},
+        {"nothing held", hex("00"), sparse, 998},
+        {"a CIDSet that does not decode", "<< /Filter /FlateDecode /Length 9 >>\nstream\nnot flate\nendstream",
+         sparse, 998},
+        {"a CIDSet that is no stream", "<FFFF>", sparse, 998},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string descriptor = "<< /Flags 4 /FontBBox [0 -200 1000 800]";
+        std::vector<std::pair<int, std::string>> objects;
+        if (!c.cidSet.empty()) {
+            descriptor += " /CIDSet 13 0 R";
+            objects.push_back({13, c.cidSet});
+        }
+        objects.push_back({11, descriptor + " >>"});
+        objects.push_back({12, "<< /Subtype /CIDFontType0 /BaseFont /ABCDEF+Serif /FontDescriptor 11 0 R " +
+                                   c.widths + " >>"});
+        Summary s("<< /Subtype /Type0 /BaseFont /ABCDEF+Serif /Encoding /Identity-H /DescendantFonts [12 0 R] >>",
+                  objects);
+        ASSERT_NE(s.info, nullptr);
+        EXPECT_EQ(s.info->averageWidth, c.average);
+        EXPECT_EQ(s.info->spaceWidth, static_cast<int>(c.average));
+    }
+}
+
 // A font object is summarised once per document: a later page's list gets a copy of its own,
 // which outlives the first page's, and the later page's CMap cache is asked for the CMap too.
 TEST(FontTextInfo, LaterPagesCopyTheDocumentsSummary)

@@ -175,4 +175,27 @@ TEST(ProducerText, EmptyDestinationKeepsLaterWidths)
     }
 }
 
+// A subset of a few glyphs, named in W next to one far CID, without a DW (1000) and without
+// space glyphs: TeX's word gaps, a sixth to a quarter em on a justified line, are all that
+// parts its words.
+TEST(ProducerText, WordGapsOfASparseCompositeSubset)
+{
+    const std::string font =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Serif /Encoding /Identity-H /ToUnicode 6 0 R "
+        "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /ABCDEF+Serif /CIDSystemInfo << "
+        "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Type /FontDescriptor "
+        "/FontName /ABCDEF+Serif /Flags 4 /FontBBox [0 -200 1000 800] /Ascent 800 /Descent -200 /ItalicAngle 0 "
+        "/CIDSet 7 0 R >> /W [1 [500 520 480 510 530 490] 900 [600]] >>] >>";
+    const std::string toUnicode = ToUnicode("<0000> <FFFF>", "1 beginbfrange <0001> <0006> <0061> endbfrange");
+    // CIDs 0 to 6 and 900.
+    const std::string held = StreamBody("/Filter /ASCIIHexDecode", "FE" + std::string(222, '0') + "08>");
+    TestDoc doc(TextPage("/Font << /F1 5 0 R >>",
+                         "BT /F1 10 Tf 72 700 Td [<00010002> -160 <00030004> -240 <00050006>] TJ ET",
+                         {{5, font}, {6, toUnicode}, {7, held}}));
+    CEDOCDocument document;
+    ASSERT_EQ(ExtractPage(doc.Page(0), doc.Object(1), &document, kOptionPaintPaths, "", 50000, nullptr, nullptr),
+              0);
+    EXPECT_EQ(Text(Phrases(document)), "ab cd ef");
+}
+
 } // namespace
