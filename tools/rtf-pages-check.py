@@ -13,7 +13,8 @@ the rounding to half points), or below 5 points where
 that page's smallest text is larger (the sizes of the PDF's pages from "mutool draw -F stext").
 Unless --static, the RTF is then saved as PDF by LibreOffice (a profile of its own per job), and
 page N of that PDF is set beside page N of the source: the bag-of-words F1 of their
-"pdftotext -f N -l N" texts, and the F1 of the whole documents' texts. Words are read alike on
+"pdftotext" texts, and the F1 of the whole documents' texts, each read in reading order and in
+content order, the better kept (see READINGS). Words are read alike on
 both sides across a hyphen (a word hyphenated at a line's end is one word wherever LibreOffice
 breaks the line) and without accents (TeX's accents stand apart), and LibreOffice's angle
 brackets are paired with the letters pdftotext reads for TeX's (see paired_words). A copy named .doc is opened
@@ -139,10 +140,21 @@ def page_count(pdf, password=None):
     return int(m.group(1)) if m else 0
 
 
-def page_text(pdf, n=None, password=None):
-    args = ["pdftotext"] + (["-f", str(n), "-l", str(n)] if n else [])
-    args += (["-upw", password] if password else []) + [str(pdf), "-"]
-    return subprocess.run(args, capture_output=True, text=True, errors="replace").stdout
+# pdftotext reads a page in two ways. In reading order it judges a line's word breaks from the
+# line's own gaps: a row of single glyphs set evenly apart reads as one word, so the same row reads as
+# one word where LibreOffice sets it with narrow spaces and as single glyphs where TeX set it with wide
+# gaps, or the other way round. In content order ("-raw") it breaks a word at every gap, but joins
+# what the next item of the content draws just beside it (two cells of a row). Both sides are read
+# alike in each way, and a page is scored in the way that reads them most alike: a fault of the RTF
+# (text lost, moved, glued or split) shows in both.
+READINGS = ([], ["-raw"])
+
+
+def page_texts(pdf, pages, reading, password=None):
+    """The texts of the document's pages, one reading."""
+    args = ["pdftotext"] + reading + (["-upw", password] if password else []) + [str(pdf), "-"]
+    texts = subprocess.run(args, capture_output=True, text=True, errors="replace").stdout.split("\f")
+    return (texts + [""] * pages)[:pages]
 
 
 def pdf_page_sizes(pdf, password=None):
@@ -342,14 +354,18 @@ def check(job):
         result["opens_rtf"] = laid.exists()
         result["opens_doc"] = doc_text_path.exists() and "{\\rtf1" not in doc_text
         lo_pages = page_count(laid) if laid.exists() else 0
-        scores = []
-        for n in range(1, max(result["source_pages"], lo_pages) + 1):
-            a, b = paired_words(page_text(pdf, n, password) if n <= result["source_pages"] else "",
-                                page_text(laid, n) if n <= lo_pages else "")
-            scores.append((n, f1(a, b)))
+        pages = max(result["source_pages"], lo_pages)
+        scores = [0.0] * pages
+        result["doc_f1"] = 0.0
+        for reading in READINGS:
+            source = page_texts(pdf, pages, reading, password)
+            laid_out = page_texts(laid, pages, reading) if laid.exists() else [""] * pages
+            for n in range(pages):
+                scores[n] = max(scores[n], f1(*paired_words(source[n], laid_out[n])))
+            if laid.exists():
+                result["doc_f1"] = max(result["doc_f1"], f1(*paired_words("\f".join(source), "\f".join(laid_out))))
         result["lo_pages"] = lo_pages
-        result["scores"] = scores
-        result["doc_f1"] = f1(*paired_words(page_text(pdf, None, password), page_text(laid))) if laid.exists() else 0.0
+        result["scores"] = list(enumerate(scores, 1))
         text = out / (name + ".txt")
         conv = [args.tideconv, "text", str(pdf), str(text), "--quiet"] + (["--password", password] if password else [])
         subprocess.run(conv, capture_output=True, timeout=args.timeout)

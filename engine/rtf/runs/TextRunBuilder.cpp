@@ -218,7 +218,11 @@ int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& 
     const bool drawn = BlankLiesBetween(blanks_, blankWidest_, run, next);
     if (drawn && spaces == 0 && gap > 0)
         return 1;
-    if (!drawn && gap < letterSpacing_)
+    // Character spacing sets apart the letters of one face at one size; a gap where the face or
+    // size changes (a line number before code) is set by position.
+    const bool sameFace = run.size == next.size &&
+                          (run.font == next.font || (run.font && next.font && run.font->IsEqual(*next.font)));
+    if (!drawn && gap < letterSpacing_ && sameFace)
         return 0;
     // A word set apart by positioning alone (often one of another face) stands as far from its
     // neighbour as the line's drawn blanks do, which may be less than a step.

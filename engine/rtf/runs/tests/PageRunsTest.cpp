@@ -175,6 +175,11 @@ TEST(PageRuns, DrawnBlanksMarkTheWordBreaks)
         {"a wide blank before the title, a word of another face after it",
          "BT /F1 10 Tf 72 700 Td [(Part ) -1000 (Using)] TJ ET BT /F2 10 Tf 133.4 700 Td (download.file) Tj ET", 278,
          "Part  Using {\\f1 download.file}"},
+        // A listing's line number in a smaller face, a quarter of its size off the code, whose
+        // drawn blanks are wide.
+        {"a line number before code of another face",
+         "BT /F1 7 Tf 72 700 Td (461) Tj ET BT /F2 9 Tf 84.5 700 Td (local infile) Tj ET", 600,
+         "461 {\\fs15 \\f1 local infile}"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> paragraphs = PageParagraphs(c.content, c.blank);
