@@ -364,7 +364,8 @@ def check(job):
     if not rtf.exists():
         shutil.rmtree(out, ignore_errors=True)
         return result
-    open_groups, backward, runs = read_rtf(rtf.read_bytes())
+    data = rtf.read_bytes()
+    open_groups, backward, runs = read_rtf(data)
     result.update(open_groups=open_groups, backward=backward,
                   small=small_runs(runs, pdf_page_sizes(pdf, password)))
     if not args.static:
@@ -395,7 +396,7 @@ def check(job):
         conv = [args.tideconv, "text", str(pdf), str(text), "--quiet"] + (["--password", password] if password else [])
         subprocess.run(conv, capture_output=True, timeout=args.timeout)
         expected = letters(text.read_text(errors="replace")) if text.exists() else collections.Counter()
-        result["block"] = lowest_block_share(expected, shown_letters(doc_text, laid_text, drawn_text(rtf.read_bytes())))
+        result["block"] = lowest_block_share(expected, shown_letters(doc_text, laid_text, drawn_text(data)))
     if not args.keep:
         shutil.rmtree(out, ignore_errors=True)
     return result
