@@ -18,9 +18,10 @@ content order, the better kept (see READINGS). Words are read alike on
 both sides across a hyphen (a word hyphenated at a line's end is one word wherever LibreOffice
 breaks the line) and without accents (TeX's accents stand apart), and LibreOffice's angle
 brackets are paired with the letters pdftotext reads for TeX's (see paired_words). A copy named .doc is opened
-by LibreOffice too (saved as text): it must read as a document, not as RTF source. The letters of
-that text, per Unicode block, are set against those of "tideconv text" (the smallest share of a
-block that holds at least 20 letters in the text export).
+by LibreOffice too (saved as text): it must read as a document, not as RTF source. The letters
+LibreOffice shows, per Unicode block, are set against those of "tideconv text" (the smallest share
+of a block that holds at least 20 letters in the text export): per block the more of that text's
+and of its PDF's (the text export leaves out frames and bullets), with the word-art text added.
 
 One line per file: the PDF's pages, LibreOffice's pages, whether the RTF opens as .rtf and as
 .doc, groups left open, the pages whose F1 is below --min (0.98), the lowest page F1 and its page,
@@ -307,6 +308,45 @@ def letters(text):
     return count
 
 
+GTEXT = re.compile(rb"\{\\sp\{\\sn gtextUNICODE\}\{\\sv ((?:[^{}\\]|\\.)*)\}\}")
+
+
+def drawn_text(data):
+    """The text of the RTF's word-art shapes: LibreOffice draws it, yet neither its text export nor
+    the text of its PDF (where the letters are outlines) holds it."""
+    out = []
+    for m in GTEXT.finditer(data):
+        skip = 0
+        for t in TOKEN.finditer(m.group(1)):
+            tok = t.group(0)
+            if t.group(1) == b"u" and t.group(2):
+                out.append(chr(int(t.group(2)) % 65536))
+                skip = 1
+            elif tok.startswith(b"\\'"):
+                if not skip:
+                    out.append(bytes([int(tok[2:], 16)]).decode("cp1252", "replace"))
+                skip = 0
+            elif tok[:1] == b"\\" and len(tok) == 2 and tok[1:] in b"{}\\":
+                out.append(tok[1:].decode())
+            elif not tok.startswith(b"\\"):
+                text = tok.decode("latin-1")
+                out.append(text[skip:])
+                skip = 0
+        out.append(" ")
+    return "".join(out)
+
+
+def shown_letters(export_text, laid_text, drawn):
+    """The letters per block that LibreOffice shows. Its text export leaves out the text of
+    frames and the labels of bulleted lists, which its PDF holds; its PDF holds some shaped
+    scripts as other characters than the export does. Each block takes the larger count, and
+    the word-art text is added to both."""
+    export, laid = letters(export_text), letters(laid_text)
+    found = collections.Counter({name: max(export[name], laid[name]) for name in set(export) | set(laid)})
+    found.update(letters(drawn))
+    return found
+
+
 def lowest_block_share(expected, found):
     worst = (1.0, "")
     for name, n in expected.items():
@@ -336,7 +376,8 @@ def check(job):
     if not rtf.exists():
         shutil.rmtree(out, ignore_errors=True)
         return result
-    open_groups, backward, runs = read_rtf(rtf.read_bytes())
+    data = rtf.read_bytes()
+    open_groups, backward, runs = read_rtf(data)
     result.update(open_groups=open_groups, backward=backward,
                   small=small_runs(runs, pdf_page_sizes(pdf, password)))
     if not args.static:
@@ -357,12 +398,14 @@ def check(job):
         pages = max(result["source_pages"], lo_pages)
         scores = [0.0] * pages
         result["doc_f1"] = 0.0
+        laid_text = ""
         for reading in READINGS:
             source = page_texts(pdf, pages, reading, password)
             laid_out = page_texts(laid, pages, reading) if laid.exists() else [""] * pages
             for n in range(pages):
                 scores[n] = max(scores[n], f1(*paired_words(source[n], laid_out[n])))
             if laid.exists():
+                laid_text = laid_text or "\f".join(laid_out)
                 result["doc_f1"] = max(result["doc_f1"], f1(*paired_words("\f".join(source), "\f".join(laid_out))))
         result["lo_pages"] = lo_pages
         result["scores"] = list(enumerate(scores, 1))
@@ -370,7 +413,7 @@ def check(job):
         conv = [args.tideconv, "text", str(pdf), str(text), "--quiet"] + (["--password", password] if password else [])
         subprocess.run(conv, capture_output=True, timeout=args.timeout)
         expected = letters(text.read_text(errors="replace")) if text.exists() else collections.Counter()
-        result["block"] = lowest_block_share(expected, letters(doc_text))
+        result["block"] = lowest_block_share(expected, shown_letters(doc_text, laid_text, drawn_text(data)))
     if not args.keep:
         shutil.rmtree(out, ignore_errors=True)
     return result

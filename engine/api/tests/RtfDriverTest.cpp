@@ -230,6 +230,20 @@ TEST_F(RtfDriverTest, AListGoesOnOverAPageBreak)
     EXPECT_LT(rtf.find("and run"), carried);
 }
 
+// Text in the Symbol face is written as the characters its glyphs stand for, its codes kept as
+// the fallback: a reader without the face showed nothing for them.
+TEST_F(RtfDriverTest, SymbolFaceTextIsWrittenAsItsCharacters)
+{
+    const std::string contents = "BT /F1 11 Tf 1 0 0 1 72 700 Tm (Angles named) Tj /F2 11 Tf (abg) Tj "
+                                 "/F1 11 Tf ( in the text) Tj ET";
+    int result = 0;
+    const std::string rtf = Convert(
+        Write("symbol.pdf", HelveticaAndSecondFontPdf(contents, "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>")),
+        result);
+    ASSERT_EQ(result, CPI_OK);
+    EXPECT_NE(rtf.find("\\u945 a\\u946 b\\u947 g"), std::string::npos) << rtf;
+}
+
 // A list marker keeps its own text, whatever the style flags of its font (TeX fonts nearly all
 // call themselves symbolic); only a bullet drawn from a symbol face is written as the bullet.
 TEST_F(RtfDriverTest, ListMarkersKeepTheirTextInFontsFlaggedSymbolic)

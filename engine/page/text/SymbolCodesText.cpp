@@ -14,13 +14,26 @@ constexpr int kSymbolFontRow = 2;
 
 } // namespace
 
-bool ShowsSymbolCodes(const CEDOCPhrase& phrase)
+bool ShowsSymbolCodes(const CEDOCFont& font)
 {
-    if (!phrase.font || phrase.font->charsetRow != kSymbolFontRow)
+    if (font.charsetRow != kSymbolFontRow)
         return false;
-    const CEDOCString& face = phrase.font->faceName;
+    const CEDOCString& face = font.faceName;
     const std::u16string_view name(face.GetBuffer(), static_cast<size_t>(face.GetLength()));
     return name.find(u"Wingdings") == std::u16string_view::npos;
+}
+
+bool ShowsSymbolCodes(const CEDOCPhrase& phrase)
+{
+    return phrase.font && ShowsSymbolCodes(*phrase.font);
+}
+
+char16_t SymbolCodeCharacter(char16_t code)
+{
+    if (code > 0xFF)
+        return 0;
+    const int value = GlyphNameToUnicode(kSymbolEncodingNames[code]);
+    return value > 0x20 && value <= 0xFFFF ? static_cast<char16_t>(value) : 0;
 }
 
 std::u16string ShownText(const CEDOCPhrase& phrase)
@@ -28,12 +41,8 @@ std::u16string ShownText(const CEDOCPhrase& phrase)
     std::u16string text(phrase.text.GetBuffer(), static_cast<size_t>(phrase.text.GetLength()));
     if (!ShowsSymbolCodes(phrase))
         return text;
-    for (char16_t& unit : text) {
-        if (unit > 0xFF)
-            continue;
-        const int value = GlyphNameToUnicode(kSymbolEncodingNames[unit]);
-        if (value > 0x20 && value <= 0xFFFF)
-            unit = static_cast<char16_t>(value);
-    }
+    for (char16_t& unit : text)
+        if (const char16_t shown = SymbolCodeCharacter(unit))
+            unit = shown;
     return text;
 }

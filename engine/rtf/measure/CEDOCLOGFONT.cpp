@@ -2,6 +2,7 @@
 
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/text/SymbolCodesText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,7 @@ void CEDOCLOGFONT::SetFromFont(const CEDOCFont& font)
 {
     const int own = font.flags & CEDOCFont::kNonSymbolic ? font.GetCodePage(kAnsiCodePage) : kAnsiCodePage;
     codePage = kAnsiCodePage;
+    symbolCodes = ShowsSymbolCodes(font);
     const int row = font.charsetRow;
     if (row >= 1 && row <= 20) {
         charSet = font.GetCharset(1);

@@ -61,6 +61,8 @@ public:
     int shift = 0;
     float tolerance = 0.025f;
     int codePage = 1252;
+    // The face shows its codes through the Symbol font's encoding ("a" for alpha).
+    bool symbolCodes = false;
 };
 
 } // namespace AdjustPhrase

@@ -3,6 +3,7 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/text/CodeUnitClasses.h"
+#include "engine/page/text/SymbolCodesText.h"
 #include "engine/rtf/measure/CEDOCTextLine.h"
 #include "engine/rtf/measure/RtfFragmentReader.h"
 #include "platform/fonts/FaceCoverage.h"
@@ -231,7 +232,16 @@ void ConvertTextToRtf(MeasureContext& context, std::string& out, const CEDOCPhra
             return;
         }
         const int codePage = context.CurrentFont()->codePage;
+        const bool symbolCodes = context.CurrentFont()->symbolCodes;
         for (size_t i = token.start; i < token.start + token.length; ++i) {
+            // A reader without the Symbol face shows its codes as nothing, or as Latin letters:
+            // the character its glyph stands for goes first, the code stays as the fallback.
+            const char16_t shown = symbolCodes ? SymbolCodeCharacter(text[i]) : 0;
+            if (shown) {
+                char word[24];
+                std::snprintf(word, sizeof word, "\\u%d ", static_cast<int>(static_cast<int16_t>(shown)));
+                out += word;
+            }
             bool usedDefault = false;
             const std::string bytes = EncodeUnit(codePage, text[i], usedDefault);
             if (usedDefault || bytes.size() != 1) {

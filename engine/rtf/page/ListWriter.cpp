@@ -117,7 +117,8 @@ bool IsSymbolBullet(const CEDOCPhrase& marker)
     const char16_t c = marker.text.GetAt(0);
     if (c >= 0xE000 && c <= 0xF8FF)
         return true;
-    if (c < 0x20)
+    // A control character: the PDF's own glyph (a Type 3 dot, say) had no character.
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
         return true;
     const CEDOCFont* font = marker.font;
     if (!font)

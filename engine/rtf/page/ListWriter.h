@@ -42,7 +42,7 @@ struct ListArea {
 };
 
 // True for a bullet marker whose glyph no text face shows: a single character of a symbol
-// charset, of the private-use area or of a face named for its symbols. Such a level is written
+// charset, of the private-use area, a control character or of a face named for its symbols. Such a level is written
 // with the plain bullet; any other marker keeps its own text, whatever the PDF font's flags.
 bool IsSymbolBullet(const CEDOCPhrase& marker);
 

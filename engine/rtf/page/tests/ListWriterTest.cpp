@@ -1,5 +1,7 @@
 #include "engine/rtf/page/ListWriter.h"
 
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/rtf/prologue/DocumentTables.h"
 
 #include <gtest/gtest.h>
@@ -230,4 +232,35 @@ TEST_F(ListWriting, ListNumbersReferToTheListTable)
     for (auto it = std::sregex_iterator(table.begin(), table.end(), id); it != std::sregex_iterator(); ++it)
         EXPECT_TRUE(seen.insert((*it)[1]).second) << (*it)[1];
     EXPECT_EQ(static_cast<int>(seen.size()), defined);
+}
+
+// Only a marker whose glyph no text face shows is written as the plain bullet.
+TEST(SymbolBullet, MarkersWithoutATextGlyph)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        const char* face;
+        int row;
+        bool bullet;
+    };
+    const Case cases[] = {
+        {"C1 control of a Type 3 dot", u"\u0088", "F55", 1, true},
+        {"C0 control", u"\u0007", "F55", 1, true},
+        {"delete", u"\u007F", "F55", 1, true},
+        {"private use", u"\uF0B7", "F55", 1, true},
+        {"symbol row", u"\u00B7", "F55", 2, true},
+        {"bullet of a text face", u"\u2022", "Times-Roman", 1, false},
+        {"Latin-1 letter after the controls", u"\u00A0", "Times-Roman", 1, false},
+        {"dash", u"-", "Helvetica", 1, false},
+        {"two characters", u"\u0088\u0088", "F55", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCFont font(1, c.face, CEDOCFont::kType3, 0, 0, 0, 0, 0, c.row);
+        CEDOCPhrase marker;
+        marker.font = &font;
+        marker.text = CEDOCString(c.text.c_str(), static_cast<int>(c.text.size()));
+        EXPECT_EQ(IsSymbolBullet(marker), c.bullet);
+    }
 }
