@@ -47,7 +47,9 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
     (pdftotext -raw) left inside a word of the DOM text;
   - pdftotext-f1/-ord (every program, every file): the DOM text's word F1 and order against
     pdftotext's, beside pdftohtml, mutool and glprobe, with their means and the files where ours
-    is more than 0.01 below the best peer.
+    is more than 0.01 below the best peer; both sides read without hyphens between letters, and
+    pdftotext's "h"/"i" for TeX's angle brackets read as the brackets the other text holds
+    (text_scores).
 --debian may be given several times (the Debian set and the wide set: each folder's PDFs, each
 once); --no-corpus leaves the corpus out; --cache keeps the peers' browser results for the next
 run (they do not change with our code).
@@ -718,25 +720,136 @@ def pages_off(pages, sizes):
 
 
 def order_score(truth_words, cand_words, piece=500):
-    """textscore's order ratio; a long text is matched piece by piece (each piece of the truth
-    against the candidate from where the last one's match ended), which a whole manual needs to
-    end in seconds rather than hours."""
+    """textscore's order ratio; a long text is matched as difflib matches it, but with each
+    stretch's longest run of equal words sought among the runs around its words that stand once
+    on each side (aligned_words), which a whole manual needs to end in seconds rather than hours.
+    Matching piece by piece from where the last piece's match ended jumped to a stray match at a
+    window's end and lost the text it skipped."""
     import difflib
     t, c = truth_words, cand_words
     if max(len(t), len(c)) <= 2000:
         return difflib.SequenceMatcher(None, t, c, autojunk=False).ratio()
+    return 2.0 * aligned_words(t, c, piece) / (len(t) + len(c))
+
+
+def aligned_words(t, c, piece):
+    """Words matched as difflib matches them (the longest run of equal words first, then the same
+    on each side of it), with the longest run of a long stretch sought only among the runs around
+    words that stand once in both sides."""
+    import difflib
+    matched, todo = 0, [(0, len(t), 0, len(c))]
+    while todo:
+        a0, a1, b0, b1 = todo.pop()
+        if a0 >= a1 or b0 >= b1:
+            continue
+        if (a1 - a0) * (b1 - b0) <= 16 * piece * piece:
+            blocks = difflib.SequenceMatcher(None, t[a0:a1], c[b0:b1], autojunk=False).get_matching_blocks()
+            matched += sum(x.size for x in blocks)
+            continue
+        run = longest_anchored_run(t, a0, a1, c, b0, b1)
+        if run is None:
+            matched += piecewise_words(t[a0:a1], c[b0:b1], piece)
+            continue
+        i, j, size = run
+        matched += size
+        todo.append((a0, i, b0, j))
+        todo.append((i + size, a1, j + size, b1))
+    return matched
+
+
+def longest_anchored_run(t, a0, a1, c, b0, b1):
+    """The longest run of equal words of T[A0:A1] and C[B0:B1] holding a word that stands once
+    in each: (i, j, size), or None."""
+    ct, cc = collections.Counter(t[a0:a1]), collections.Counter(c[b0:b1])
+    at = {c[j]: j for j in range(b0, b1) if cc[c[j]] == 1}
+    best, i = None, a0
+    while i < a1:
+        if ct[t[i]] != 1 or t[i] not in at:
+            i += 1
+            continue
+        j = at[t[i]]
+        s, e = 0, 1
+        while i - s > a0 and j - s > b0 and t[i - s - 1] == c[j - s - 1]:
+            s += 1
+        while i + e < a1 and j + e < b1 and t[i + e] == c[j + e]:
+            e += 1
+        if best is None or s + e > best[2]:
+            best = (i - s, j - s, s + e)
+        i += e
+    return best
+
+
+def piecewise_words(t, c, piece):
+    """Words matched piece by piece (each piece of T against C from where the last one's match
+    ended), for stretches with no word that stands once in each."""
+    import difflib
     matched, j = 0, 0
     for i in range(0, len(t), piece):
         a, b = t[i:i + piece], c[j:j + piece * 3 // 2]
         blocks = [x for x in difflib.SequenceMatcher(None, a, b, autojunk=False).get_matching_blocks() if x.size]
         matched += sum(x.size for x in blocks)
         j += blocks[-1].b + blocks[-1].size if blocks else len(a)
-    return 2.0 * matched / (len(t) + len(c))
+    return matched
+
+
+# A hyphen between letters, or at a line's end before letters. pdftotext joins a word hyphenated at
+# a line's end ("skin-" / "tone" gives "skintone") but keeps a hyphen inside a line, so where a
+# program breaks the line elsewhere, or keeps a compound's hyphen at the end of a line, the same
+# letters would count as two words lost and two extra. Both sides drop the hyphen alike, compounds
+# too.
+HYPHEN = re.compile(r"(?<=\w)[-\u2010\u00ad][ \t]*\n?[ \t]*(?=\w)")
+OPENING_ANGLES = re.compile("[\u27e8\u2329\u3008]")
+CLOSING_ANGLES = re.compile("[\u27e9\u232a\u3009]")
+
+
+def paired_brackets(truth, cand, opening, closing):
+    """pdftotext's words (TRUTH) with the angle brackets of TeX's math symbol fonts read as the
+    other text (CAND, holding OPENING and CLOSING brackets) reads them: those fonts hold them at
+    the codes of "h" and "i" under names pdftotext does not know, so it reads "<args>" as
+    "hargsi" or "h args i". A word of pdftotext's that the other text has fewer of loses the
+    letter a bracket stands for: a lone "h" or "i", or a leading "h" or trailing "i" where the
+    other text holds the word without it."""
+    a, b = collections.Counter(truth), collections.Counter(cand)
+    read = {}
+    for w in sorted(a):
+        while a[w] > b[w]:
+            lead = w[:1] == "h" and opening > 0
+            tail = w[-1:] == "i" and closing > 0
+            if w == "h" and opening > 0:
+                opening, into = opening - 1, None
+            elif w == "i" and closing > 0:
+                closing, into = closing - 1, None
+            elif lead and tail and len(w) > 2 and a[w[1:-1]] < b[w[1:-1]]:
+                opening, closing, into = opening - 1, closing - 1, w[1:-1]
+            elif lead and a[w[1:]] < b[w[1:]]:
+                opening, into = opening - 1, w[1:]
+            elif tail and a[w[:-1]] < b[w[:-1]]:
+                closing, into = closing - 1, w[:-1]
+            else:
+                break
+            a[w] -= 1
+            if into is not None:
+                a[into] += 1
+            read.setdefault(w, []).append(into)
+    out = []
+    for w in truth:
+        if read.get(w):
+            into = read[w].pop()
+            if into is not None:
+                out.append(into)
+        else:
+            out.append(w)
+    return out
 
 
 def text_scores(textscore, truth, cand):
+    truth, cand = HYPHEN.sub("", truth), HYPHEN.sub("", cand)
     t, c = textscore.words(truth), textscore.words(cand)
-    import collections
+    # The brackets that pdftotext's text lacks are those it read as letters.
+    opening = len(OPENING_ANGLES.findall(cand)) - len(OPENING_ANGLES.findall(truth))
+    closing = len(CLOSING_ANGLES.findall(cand)) - len(CLOSING_ANGLES.findall(truth))
+    if opening > 0 or closing > 0:
+        t = paired_brackets(t, c, max(0, opening), max(0, closing))
     ct, cc = collections.Counter(t), collections.Counter(c)
     common = sum((ct & cc).values())
     p = common / len(c) if c else 0.0
