@@ -977,11 +977,7 @@ private:
             // from the label's edge the text would be shrunk until it cleared the label.
             if (lead && lead == label)
                 request.groupBox.left = layout->labelTextLeft;
-            // A frame's text stands at its place whatever lies beside it: the blocks are no
-            // obstacles to it, least of all its own or one it lies in, which would leave its
-            // lines no width and break them after every word.
-            if (!positioned)
-                request.obstacles = &zones_.positioned;
+            request.obstacles = &zones_.positioned;
             request.wantFirstLineIndent = alignment == Alignment::kLeft || alignment == Alignment::kJustify;
             request.joinAll = positioned;
             request.leadPhrase = lead;

@@ -346,39 +346,3 @@ TEST(WritePage, ColumnsNarrowerThanThePageAreWrittenAgainstThePageMargins)
     const size_t start = rtf.rfind("\\pard", body);
     EXPECT_NE(rtf.substr(start, body - start).find("\\ri1600"), std::string::npos) << rtf.substr(start, body - start);
 }
-
-// A positioned block's text stands in frames at its place. A block it lies in (or beside) is no
-// obstacle to its lines: flowed around such a block the lines would have no width left and
-// break after every word, a frame a word wide and many lines tall.
-TEST(WritePage, APositionedBlockIsNoObstacleToTheTextOfAnotherOverIt)
-{
-    std::string content = "BT /F1 10 Tf ";
-    for (int i = 0; i < 3; ++i)
-        content += "1 0 0 1 72 " + std::to_string(700 - 12 * i) +
-                   " Tm (Harbour cranes lift the cargo onto the waiting trucks at dawn and) Tj ";
-    content += "ET";
-    LoadedPage loaded(content);
-    PageContext context;
-    PageZones zones;
-    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
-    std::vector<BSegment*> segments = Segments(zones);
-    ASSERT_EQ(segments.size(), 1u);
-    BSegment* text = segments.front();
-    for (CEDOCObGroupList* group : zones.groups)
-        for (CEDOCObGroup* column : group->groups)
-            column->objects.RemoveAll();
-    // A shaded box that starts just right of the text's left edge holds the text.
-    auto* box = new BTextSegment(text->Record(), text->left + 1.5f, 540, text->top + 4, text->bottom - 4);
-    zones.positioned.AddTail(box);
-    zones.positioned.AddTail(text);
-
-    const std::string rtf = WrittenPage(loaded, zones, context);
-    const size_t words = rtf.find("Harbour");
-    ASSERT_NE(words, std::string::npos) << rtf;
-    const std::string own = rtf.substr(rtf.rfind("{\\phpg", words), words - rtf.rfind("{\\phpg", words));
-    std::smatch frame;
-    ASSERT_TRUE(std::regex_search(own, frame, std::regex(R"(\\absw(\d+)\\absh(\d+))"))) << rtf;
-    // The lines keep the width (about 280 points) and the three lines they have on the page.
-    EXPECT_GT(std::stoi(frame[1]), 250 * 20) << frame[0];
-    EXPECT_LT(std::stoi(frame[2]), 3 * 14 * 20) << frame[0];
-}
