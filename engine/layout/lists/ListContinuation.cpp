@@ -31,6 +31,16 @@ const CEDOCPhrase* FindInnerMarker(BList& list, const BHybridLine& line, int& de
     for (ListPosition q = list.levels.GetHeadPosition(); q;) {
         auto* level = static_cast<BListStackEntry*>(list.levels.GetNextValue(q));
         if (level->depth > own && level->MatchLine(*first, false) >= 0) {
+            // A level none of whose items stands on a line of its own is no sub-list: every
+            // numbered line of a listing whose text opens with "%" or "-" would otherwise
+            // take two lines, its number alone on the first.
+            bool itemsOfItsOwn = false;
+            for (ListPosition r = list.lines.GetHeadPosition(); r && !itemsOfItsOwn;) {
+                const auto* other = static_cast<const BHybridLine*>(list.lines.GetNextValue(r));
+                itemsOfItsOwn = other->listDepth == level->depth && other->markerPhrase;
+            }
+            if (!itemsOfItsOwn)
+                return nullptr;
             depth = level->depth;
             return first;
         }

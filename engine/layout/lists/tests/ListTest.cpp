@@ -449,6 +449,49 @@ TEST(ListContinuation, InnerMarkerOnTheParentLine)
     }
 }
 
+// A marker after the item's own that no line of the list has as its own marker opens no
+// sub-list: "670 % restore" in a numbered listing keeps its "%" as text, on the item's one line.
+TEST(ListContinuation, NoSubListWhoseItemsAllStandOnParentLines)
+{
+    ModelFactory factory;
+    TextBlockBuilder block(factory);
+    // The inner marker stands apart from the text after it, as a typewriter face sets it.
+    auto item = [&](const char16_t* number, const char16_t* text) {
+        BHybridLine* line = block.Item(number, 72, 90, text);
+        bool after = false;
+        for (ListPosition p = line->objects.GetHeadPosition(); p;) {
+            auto* phrase = dynamic_cast<CEDOCPhrase*>(line->objects.GetNextValue(p));
+            if (phrase && after) {
+                phrase->left += 8;
+                phrase->right += 8;
+            }
+            after = after || (phrase && phrase->text.GetLength() == 1 && phrase->text[0] == u'%');
+        }
+    };
+    item(u"1.", u"% First thing");
+    item(u"2.", u"Second thing");
+    item(u"3.", u"% Third thing");
+    item(u"4.", u"% Fourth thing");
+    item(u"5.", u"Fifth thing");
+    item(u"6.", u"% Sixth thing");
+    ListRun run(block);
+    ASSERT_EQ(run.list->GetStatus(), 3);
+    // The level of the inner markers kept (as on a page where the listing's other lines
+    // keep it from being pruned).
+    ASSERT_EQ(run.list->levels.GetCount(), 2);
+    run.list->AssignLineMarkers();
+    run.list->GroupLinesIntoItems(3);
+    run.list->SortLevelsByIndent({});
+    ASSERT_EQ(run.list->levels.GetCount(), 2);
+    ListTrail trail;
+    for (ListPosition p = run.list->lines.GetHeadPosition(); p;) {
+        const auto* line = static_cast<const BHybridLine*>(run.list->lines.GetNextValue(p));
+        int depth = std::max(line->listDepth, 0);
+        EXPECT_EQ(trail.InnerMarker(*run.list, *line, depth), nullptr);
+        EXPECT_EQ(depth, 0);
+    }
+}
+
 // A list goes on over a page break when its first marker stands where a level of the last
 // list stood, in the same form; text between them on one page, or another form, starts a new
 // list.
