@@ -414,8 +414,10 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
         s.heights.push_back(m.height);
         if (s.lines.empty()) {
             s.firstHeight = m.height;
-            if (haveUnit)
-                s.paddingTop = raisedWithUnit - m.height;
+            // What the first line raises above its height is room the element keeps above it:
+            // the browser sets the line at the element's top, and a raised mark there would
+            // stand out of the box (and be cut by a page or box that clips it).
+            s.paddingTop = std::max(haveUnit ? raisedWithUnit : 0, m.raised) - m.height;
         }
         s.lines.push_back(line);
         line.clear();
@@ -463,8 +465,6 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     }
     if (!line.empty())
         close(0, false);
-    if (s.lines.size() <= 1)
-        s.paddingTop = 0;
     s.paddingTop = std::max(s.paddingTop, 0);
     s.paddingBottom = 0;
     s.needed = {work.left, work.right, work.top, work.top - (s.total + s.paddingTop + s.paddingBottom)};

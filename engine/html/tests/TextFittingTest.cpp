@@ -448,3 +448,37 @@ TEST(TextFitting, AMarkerOutsideItsLineRoomComesIntoIt)
         EXPECT_GT(marker.bottom, 70);
     }
 }
+
+// A browser sets an element's first line at its top and draws a raised mark above that line:
+// the element keeps what the mark reaches above the line as its top padding, or the mark
+// stands out of its box (and a page or box that hides its overflow cuts it), on one line or
+// more.
+TEST(TextFitting, ARaisedMarkOnTheFirstLineKeepsItsRoomAboveIt)
+{
+    for (bool twoLines : {false, true}) {
+        SCOPED_TRACE(twoLines);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        Owned<CPXPhraseBase> objects;
+        objects.push_back(ModelPhrase(factory.Phrase(u"Comments", 0, 0, 12, font), 0));
+        objects.push_back(ModelPhrase(factory.Phrase(u"7", 0, 0, 8, font), 60));
+        auto& mark = static_cast<CPXPhrase&>(*objects.back());
+        mark.fontSize = 11;
+        mark.baselineShift = 9;
+        if (twoLines) {
+            objects.back()->tags |= CPXPhraseBase::kLineBreakAfter;
+            objects.push_back(ModelPhrase(factory.Phrase(u"below", 0, 0, 12, font), 0));
+        }
+        FitRequest request;
+        request.rect = {0, 400, 100, 40};
+        request.page = request.rect;
+        request.alignment = 1;
+        request.allowedLines = twoLines ? 2 : 1;
+        FitTextBox(objects, request);
+        const int line = objects[0]->Height();
+        const int reach = mark.Height() + mark.baselineShift;
+        ASSERT_GT(reach, line);
+        EXPECT_EQ(request.paddingTop, reach - line);
+        EXPECT_EQ(request.rect.top, 100);
+    }
+}
