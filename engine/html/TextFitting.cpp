@@ -405,10 +405,12 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     LineStart lineStart;  // of `line`, once measured
     int lineTop = work.top;
     int lineHeight = 0; // of the line closed last
+    int lineLowered = 0; // what the line closed last lowers below its height
     bool forced = false;
     auto close = [&](int raisedWithUnit, bool haveUnit) {
         const LineMeasure m = MeasureLineFrom(line, lineStart, tableCell, &cache, nullptr);
         lineHeight = m.height;
+        lineLowered = m.lowered;
         s.total += m.height;
         s.widths.push_back(std::max(m.width - HangingBlankWidth(line), 0));
         s.heights.push_back(m.height);
@@ -466,7 +468,9 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     if (!line.empty())
         close(0, false);
     s.paddingTop = std::max(s.paddingTop, 0);
-    s.paddingBottom = 0;
+    // Likewise below the last line: a lowered mark there would stand out of the element's
+    // bottom, which a page's bottom may be.
+    s.paddingBottom = std::max(lineLowered, 0);
     s.needed = {work.left, work.right, work.top, work.top - (s.total + s.paddingTop + s.paddingBottom)};
     bool field = false;
     for (CPXPhraseBase* object : objects)

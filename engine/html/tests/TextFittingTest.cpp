@@ -449,23 +449,34 @@ TEST(TextFitting, AMarkerOutsideItsLineRoomComesIntoIt)
     }
 }
 
-// A browser sets an element's first line at its top and draws a raised mark above that line:
-// the element keeps what the mark reaches above the line as its top padding, or the mark
-// stands out of its box (and a page or box that hides its overflow cuts it), on one line or
-// more.
-TEST(TextFitting, ARaisedMarkOnTheFirstLineKeepsItsRoomAboveIt)
+// A browser sets an element's lines from its top and draws a raised mark above its line and a
+// lowered one below it: the element keeps what a mark on its first line reaches above that
+// line as its top padding, and what one on its last line reaches below it as its bottom
+// padding, or the mark stands out of its box (and a page or box that hides its overflow cuts
+// it), on one line or more.
+TEST(TextFitting, AShiftedMarkOnAnOuterLineKeepsItsRoomInTheBox)
 {
-    for (bool twoLines : {false, true}) {
-        SCOPED_TRACE(twoLines);
+    struct Case {
+        bool twoLines;
+        int shift;
+    };
+    const Case cases[] = {{false, 9}, {true, 9}, {false, -4}, {true, -4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.twoLines << " " << c.shift);
         ModelFactory factory;
         CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
         Owned<CPXPhraseBase> objects;
+        if (c.twoLines && c.shift < 0) {
+            objects.push_back(ModelPhrase(factory.Phrase(u"above", 0, 0, 12, font), 0));
+            objects.back()->tags |= CPXPhraseBase::kLineBreakAfter;
+        }
         objects.push_back(ModelPhrase(factory.Phrase(u"Comments", 0, 0, 12, font), 0));
+        const CPXPhraseBase* plain = objects.back().get();
         objects.push_back(ModelPhrase(factory.Phrase(u"7", 0, 0, 8, font), 60));
         auto& mark = static_cast<CPXPhrase&>(*objects.back());
         mark.fontSize = 11;
-        mark.baselineShift = 9;
-        if (twoLines) {
+        mark.baselineShift = c.shift;
+        if (c.twoLines && c.shift > 0) {
             objects.back()->tags |= CPXPhraseBase::kLineBreakAfter;
             objects.push_back(ModelPhrase(factory.Phrase(u"below", 0, 0, 12, font), 0));
         }
@@ -473,12 +484,17 @@ TEST(TextFitting, ARaisedMarkOnTheFirstLineKeepsItsRoomAboveIt)
         request.rect = {0, 400, 100, 40};
         request.page = request.rect;
         request.alignment = 1;
-        request.allowedLines = twoLines ? 2 : 1;
+        request.allowedLines = c.twoLines ? 2 : 1;
         FitTextBox(objects, request);
-        const int line = objects[0]->Height();
-        const int reach = mark.Height() + mark.baselineShift;
-        ASSERT_GT(reach, line);
-        EXPECT_EQ(request.paddingTop, reach - line);
+        if (c.shift > 0) {
+            const int reach = mark.Height() + c.shift - plain->Height();
+            ASSERT_GT(reach, 0);
+            EXPECT_EQ(request.paddingTop, reach);
+            EXPECT_EQ(request.paddingBottom, 0);
+        } else {
+            EXPECT_EQ(request.paddingTop, 0);
+            EXPECT_EQ(request.paddingBottom, -c.shift);
+        }
         EXPECT_EQ(request.rect.top, 100);
     }
 }
