@@ -333,6 +333,7 @@ LineMeasure MeasureLineFrom(const std::vector<CPXPhraseBase*>& objects, const Li
         // The face measures the width; the line is as high as the page shows its text, but no
         // more than a few pixels lower than the face: a browser centres the face's glyphs on the
         // line, and a first line much lower than them is cut by its box.
+        const int faceHeight = height;
         if (const int onPage = PageTextHeight(*first->source, first->fontSize); onPage > 0)
             height = std::max(onPage, height - kFaceHeightGiven);
         m.width += width;
@@ -342,7 +343,8 @@ LineMeasure MeasureLineFrom(const std::vector<CPXPhraseBase*>& objects, const Li
         if (shift == 0) {
             m.height = std::max(m.height, height);
         } else {
-            m.raised = std::max(m.raised, height + shift);
+            // A raised run reaches as high as the browser draws its face.
+            m.raised = std::max(m.raised, std::max(height, faceHeight) + shift);
             m.lowered = std::max(m.lowered, -shift);
         }
         i = end;
