@@ -25,12 +25,15 @@ int AlignmentOfBits(int bits)
     return bits & 2 ? CHTMLParaProps::kRight : CHTMLParaProps::kNone;
 }
 
-// The style of an element's text: its fitted default phrase, else what its phrases share.
+// The style of an element's text: its fitted default phrase, else what its phrases share. It
+// moves no baseline: a shifted element would carry its spans, shifted on their own, with it.
 CHTMLFontProps DefaultFontOf(const CPXText& text, const Owned<CPXPhraseBase>& phrases, const HtmlStyleSheet& sheet)
 {
-    if (text.defaultPhrase)
-        return FontPropsOfPhrase(text.defaultPhrase.get(), 0);
-    return LineDefaultFont(phrases, sheet.defaultFace);
+    if (!text.defaultPhrase)
+        return LineDefaultFont(phrases, sheet.defaultFace);
+    CHTMLFontProps props = FontPropsOfPhrase(text.defaultPhrase.get(), 0);
+    props.baselineShift = 0;
+    return props;
 }
 
 template <typename Style>

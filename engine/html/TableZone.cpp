@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -322,7 +323,20 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
             all = all && (cell->mergedLeft || cell->mergedRight);
         sidewaysOnlyRow = sidewaysOnlyRow || all;
     }
-    if (!plain && sidewaysOnlyRow)
+    // A column that no cell of its own holds gets its width only from the cells spanning it,
+    // which a browser shares out as it likes: the row of widths fixes it too.
+    std::set<const BColumn*> held;
+    for (BRow* row : rows) {
+        ListPosition p;
+        for (BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p))
+            if (!cell->mergedLeft && !cell->mergedRight && cell->GetColumn())
+                held.insert(cell->GetColumn());
+    }
+    bool unheldColumn = false;
+    for (ListPosition p = table.columns.GetHeadPosition(); p;)
+        if (!held.count(static_cast<const BColumn*>(table.columns.GetNextValue(p))))
+            unheldColumn = true;
+    if (!plain && (sidewaysOnlyRow || unheldColumn))
         for (ListPosition p = table.columns.GetHeadPosition(); p;) {
             const auto* column = static_cast<const BColumn*>(table.columns.GetNextValue(p));
             model.columns.push_back({ToPixels(column->GetLeft()), ToPixels(column->GetRight()), 0, 0});

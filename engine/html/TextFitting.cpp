@@ -333,6 +333,7 @@ LineMeasure MeasureLineFrom(const std::vector<CPXPhraseBase*>& objects, const Li
         // The face measures the width; the line is as high as the page shows its text, but no
         // more than a few pixels lower than the face: a browser centres the face's glyphs on the
         // line, and a first line much lower than them is cut by its box.
+        const int faceHeight = height;
         if (const int onPage = PageTextHeight(*first->source, first->fontSize); onPage > 0)
             height = std::max(onPage, height - kFaceHeightGiven);
         m.width += width;
@@ -342,7 +343,8 @@ LineMeasure MeasureLineFrom(const std::vector<CPXPhraseBase*>& objects, const Li
         if (shift == 0) {
             m.height = std::max(m.height, height);
         } else {
-            m.raised = std::max(m.raised, height + shift);
+            // A raised run reaches as high as the browser draws its face.
+            m.raised = std::max(m.raised, std::max(height, faceHeight) + shift);
             m.lowered = std::max(m.lowered, -shift);
         }
         i = end;
@@ -405,17 +407,21 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     LineStart lineStart;  // of `line`, once measured
     int lineTop = work.top;
     int lineHeight = 0; // of the line closed last
+    int lineLowered = 0; // what the line closed last lowers below its height
     bool forced = false;
     auto close = [&](int raisedWithUnit, bool haveUnit) {
         const LineMeasure m = MeasureLineFrom(line, lineStart, tableCell, &cache, nullptr);
         lineHeight = m.height;
+        lineLowered = m.lowered;
         s.total += m.height;
         s.widths.push_back(std::max(m.width - HangingBlankWidth(line), 0));
         s.heights.push_back(m.height);
         if (s.lines.empty()) {
             s.firstHeight = m.height;
-            if (haveUnit)
-                s.paddingTop = raisedWithUnit - m.height;
+            // What the first line raises above its height is room the element keeps above it:
+            // the browser sets the line at the element's top, and a raised mark there would
+            // stand out of the box (and be cut by a page or box that clips it).
+            s.paddingTop = std::max(haveUnit ? raisedWithUnit : 0, m.raised) - m.height;
         }
         s.lines.push_back(line);
         line.clear();
@@ -463,10 +469,10 @@ Setting SetTextLines(const Line& objects, const std::vector<CPXRect>* obstacles,
     }
     if (!line.empty())
         close(0, false);
-    if (s.lines.size() <= 1)
-        s.paddingTop = 0;
     s.paddingTop = std::max(s.paddingTop, 0);
-    s.paddingBottom = 0;
+    // Likewise below the last line: a lowered mark there would stand out of the element's
+    // bottom, which a page's bottom may be.
+    s.paddingBottom = std::max(lineLowered, 0);
     s.needed = {work.left, work.right, work.top, work.top - (s.total + s.paddingTop + s.paddingBottom)};
     bool field = false;
     for (CPXPhraseBase* object : objects)

@@ -216,3 +216,25 @@ TEST(StyleCollection, ElementsOfALeafKeepTheirGapsToTheElementAbove)
     EXPECT_EQ(marginOf(list.lines[1]->paraClass), 10);
     EXPECT_EQ(marginOf(static_cast<const CPXParaBlock&>(*leaf.children[3]).paraClass), 20);
 }
+
+// An element whose most common run is raised moves no baseline itself: its spans are raised
+// on their own, and an element raised too would carry them (and its plain runs) up with it.
+TEST(StyleCollection, AnElementOfRaisedRunsIsNotRaisedItself)
+{
+    ParagraphLeaf leaf;
+    auto& raised = static_cast<CPXPhrase&>(*leaf.paragraph->phrases.at(0));
+    raised.baselineShift = 3;
+    auto copy = std::make_unique<CPXPhrase>();
+    copy->source = CEDOCPhrase::CopyWithoutLetters(*raised.source);
+    copy->ownsSource = true;
+    copy->fontSize = raised.fontSize;
+    copy->baselineShift = raised.baselineShift;
+    copy->SetRect(raised.Rect());
+    leaf.paragraph->defaultPhrase = std::move(copy);
+    HTML4ConversionSettings settings;
+    CollectLeafStyles(leaf.model.root, leaf.sheet, leaf.model, settings);
+    ASSERT_GE(leaf.paragraph->fontClass, 0);
+    EXPECT_EQ(leaf.sheet.fontClasses[static_cast<size_t>(leaf.paragraph->fontClass)]->baselineShift, 0);
+    ASSERT_GE(leaf.Phrase(0).fontClass, 0);
+    EXPECT_EQ(leaf.sheet.fontClasses[static_cast<size_t>(leaf.Phrase(0).fontClass)]->baselineShift, 3);
+}

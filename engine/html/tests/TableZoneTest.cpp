@@ -116,3 +116,33 @@ TEST(TableZone, PlainModeMakesNoColumnsAndClearsShading)
         EXPECT_EQ(zone.rows[1]->cells[0]->source->shading, c.shading);
     }
 }
+
+// A column that only cells spanning it hold has no width of its own in the HTML: the browser
+// shares the spans out as it likes and may widen the table past its page, so the table asks
+// for the row of column widths; a table whose every column has a cell of its own does not.
+TEST(TableZone, AColumnHeldOnlyBySpansAsksForTheColumnWidths)
+{
+    struct Case {
+        const char* name;
+        bool secondSpan;
+        size_t columns;
+    };
+    const Case cases[] = {{"middle column only spanned", true, 3}, {"every column held", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        TableBuilder table(factory, layout_test::ColumnEdges(3), {30, 30});
+        table.Texts({{"wide heading", "", "c"}, {"d", "ef", "g"}}).Merge(0, 0, 1, 2);
+        if (c.secondSpan)
+            table.Merge(1, 1, 1, 2);
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        HTML4ConversionSettings settings;
+        CPXBlock block;
+        block.kind = CPXBlock::kLeaf;
+        BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
+        ASSERT_EQ(block.children.size(), 1u);
+        const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+        EXPECT_EQ(zone.columns.size(), c.columns);
+    }
+}

@@ -1,4 +1,5 @@
 #include "engine/html/HtmlLine.h"
+#include "engine/html/HtmlMeasure.h"
 #include "engine/html/HtmlStyleSheet.h"
 #include "engine/html/StyleCollection.h"
 #include "engine/html/TextFitting.h"
@@ -446,5 +447,61 @@ TEST(TextFitting, AMarkerOutsideItsLineRoomComesIntoIt)
         EXPECT_EQ(marker.fontSize, 9);
         EXPECT_FALSE(marker.IsEmpty());
         EXPECT_GT(marker.bottom, 70);
+    }
+}
+
+// A browser sets an element's lines from its top and draws a raised mark above its line and a
+// lowered one below it: the element keeps what a mark on its first line reaches above that
+// line as its top padding (as high as its face is drawn, though the page shows a lower mark,
+// as an asterisk), and what one on its last line reaches below it as its bottom padding, or
+// the mark stands out of its box (and a page or box that hides its overflow cuts it), on one
+// line or more.
+TEST(TextFitting, AShiftedMarkOnAnOuterLineKeepsItsRoomInTheBox)
+{
+    struct Case {
+        bool twoLines;
+        int shift;
+        bool lowMark; // the page shows the mark far lower than its face
+    };
+    const Case cases[] = {{false, 9, false}, {true, 9, false}, {false, 9, true}, {false, -4, false}, {true, -4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.twoLines << " " << c.shift << " " << c.lowMark);
+        ModelFactory factory;
+        CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        Owned<CPXPhraseBase> objects;
+        if (c.twoLines && c.shift < 0) {
+            objects.push_back(ModelPhrase(factory.Phrase(u"above", 0, 0, 12, font), 0));
+            objects.back()->tags |= CPXPhraseBase::kLineBreakAfter;
+        }
+        objects.push_back(ModelPhrase(factory.Phrase(u"Comments", 0, 0, 12, font), 0));
+        const CPXPhraseBase* plain = objects.back().get();
+        CEDOCPhrase* source = c.lowMark ? factory.PhraseIn(u"*", {0, 3, 5, 0}, 8, font) : factory.Phrase(u"7", 0, 0, 8, font);
+        objects.push_back(ModelPhrase(source, 60));
+        auto& mark = static_cast<CPXPhrase&>(*objects.back());
+        mark.fontSize = 11;
+        mark.baselineShift = c.shift;
+        if (c.twoLines && c.shift > 0) {
+            objects.back()->tags |= CPXPhraseBase::kLineBreakAfter;
+            objects.push_back(ModelPhrase(factory.Phrase(u"below", 0, 0, 12, font), 0));
+        }
+        FitRequest request;
+        request.rect = {0, 400, 100, 40};
+        request.page = request.rect;
+        request.alignment = 1;
+        request.allowedLines = c.twoLines ? 2 : 1;
+        FitTextBox(objects, request);
+        if (c.shift > 0) {
+            const TextMeasure face = MeasureText(u"*", CAdjustPhrase::CEDOCLOGFONT::Make(*source, 11));
+            if (c.lowMark)
+                ASSERT_LT(mark.Height(), face.ascent + face.descent);
+            const int reach = std::max(mark.Height(), face.ascent + face.descent) + c.shift - plain->Height();
+            ASSERT_GT(reach, 0);
+            EXPECT_EQ(request.paddingTop, reach);
+            EXPECT_EQ(request.paddingBottom, 0);
+        } else {
+            EXPECT_EQ(request.paddingTop, 0);
+            EXPECT_EQ(request.paddingBottom, -c.shift);
+        }
+        EXPECT_EQ(request.rect.top, 100);
     }
 }
