@@ -715,8 +715,11 @@ private:
         endsInTable_ = false;
         size_t at = 0;
         for (const CEDOCObGroup* column : group.groups) {
-            if (!firstColumn)
+            size_t columnBreak = std::string::npos;
+            if (!firstColumn) {
                 out_ += "\\column\n";
+                columnBreak = out_.size();
+            }
             firstColumn = false;
             CEDOCRect box = column->bounds;
             if (group.groups.size() == 1) {
@@ -732,6 +735,15 @@ private:
             ++at;
             box.top = top;
             end = std::min(end, WriteColumnBody(*column, box, written, pageStart && column == group.groups.front()));
+            // A reader drops a column break whose next paragraph opens with a field (a link
+            // in an index or a contents list): the column runs on down the first one and
+            // the page overflows. A hairline paragraph takes the break instead.
+            if (columnBreak != std::string::npos && FlowOpensWithField(out_, columnBreak)) {
+                out_.insert(columnBreak, kHairlineParagraph);
+                if (RtfListTrail* lists = in_.listTrail;
+                    lists && lists->itemEnd != std::string::npos && lists->itemEnd >= columnBreak)
+                    lists->itemEnd += std::strlen(kHairlineParagraph);
+            }
         }
         // A section whose last paragraph is a table row is closed by a reader after the table:
         // the table then stands in the next section, below everything the page has left, and
@@ -1451,6 +1463,53 @@ bool EndsParagraph(const std::string& rtf, size_t from)
                 !std::isalpha(static_cast<unsigned char>(i + 1 + length < rtf.size() ? rtf[i + 1 + length] : ' ')))
                 return true;
         }
+    }
+    return false;
+}
+
+bool FlowOpensWithField(const std::string& rtf, size_t from)
+{
+    size_t i = from;
+    while (i < rtf.size()) {
+        const char c = rtf[i];
+        if (c == '{' || c == '}' || c == '\n' || c == '\r' || c == ' ') {
+            ++i;
+            continue;
+        }
+        if (c != '\\')
+            return false;  // text
+        size_t end = i + 1;
+        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
+            ++end;
+        if (end == i + 1) {
+            // A control symbol: "\*" marks a destination, skipped with its group; any other
+            // (an escaped character, a hex byte, a non-breaking space) is text.
+            if (end < rtf.size() && rtf[end] == '*' && i > from && rtf[i - 1] == '{') {
+                int depth = 1;
+                for (i = end + 1; i < rtf.size() && depth > 0; ++i)
+                    if (rtf[i] == '\\')
+                        ++i;
+                    else if (rtf[i] == '{')
+                        ++depth;
+                    else if (rtf[i] == '}')
+                        --depth;
+                continue;
+            }
+            return false;
+        }
+        const std::string word = rtf.substr(i + 1, end - i - 1);
+        if (word == "field")
+            return true;
+        if (word == "par" || word == "sect" || word == "page" || word == "column" || word == "cell" ||
+            word == "row" || word == "trowd" || word == "u" || word == "tab" || word == "line" || word == "shp" || word == "pict")
+            return false;
+        if (end < rtf.size() && rtf[end] == '-')
+            ++end;
+        while (end < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[end])))
+            ++end;
+        if (end < rtf.size() && rtf[end] == ' ')
+            ++end;
+        i = end;
     }
     return false;
 }
