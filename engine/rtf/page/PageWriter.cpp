@@ -974,7 +974,9 @@ private:
             // from the label's edge the text would be shrunk until it cleared the label.
             if (lead && lead == label)
                 request.groupBox.left = layout->labelTextLeft;
-            request.obstacles = &zones_.positioned;
+            // Text flows around the positioned blocks; a block's own text has its frame to
+            // itself (the blocks it overlaps, itself among them, would squeeze it to a sliver).
+            request.obstacles = positioned ? nullptr : &zones_.positioned;
             request.wantFirstLineIndent = alignment == Alignment::kLeft || alignment == Alignment::kJustify;
             request.joinAll = positioned;
             request.leadPhrase = lead;

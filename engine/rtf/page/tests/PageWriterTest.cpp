@@ -352,3 +352,32 @@ TEST(FlowOpensWithField, LooksPastGroupsPropertiesAndDestinationsOnly)
     for (const auto& c : cases)
         EXPECT_EQ(FlowOpensWithField(c.rtf, 0), c.field) << c.rtf;
 }
+
+// A positioned block's text has its frame to itself: an empty block drawn around it (a boxed
+// figure's frame) and the block itself are no obstacles to it. Squeezed between them, its two
+// lines were fitted into a frame a word wide, which a reader wraps down past the page's foot.
+TEST(WritePage, APositionedBlockInsideAnotherKeepsItsLinesWidth)
+{
+    const std::string content = "BT /F1 10 Tf 1 0 0 1 72 700 Tm (These are all much simpler than the previous ones) Tj "
+                                "1 0 0 1 72 688 Tm (they select a new size but leave the rest alone.) Tj ET";
+    LoadedPage loaded(content);
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    std::vector<BSegment*> segments = Segments(zones);
+    ASSERT_EQ(segments.size(), 1u);
+    BSegment* text = segments.front();
+    const float width = text->Width();
+    ASSERT_GT(width, 200);
+    // The text leaves the flow for a positioned block, inside an empty one drawn round it.
+    CEDOCObGroup* column = zones.groups.front()->groups.front();
+    column->objects.RemoveAll();
+    zones.positioned.AddTail(new BTextSegment(text->Record(), 60, 400, 720, 600));
+    zones.positioned.AddTail(text);
+
+    const std::string rtf = WrittenPage(loaded, zones, context);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(rtf, m, std::regex(R"(\\absw(\d+)\\absh(\d+)[^{}]*\{[^{}]*These)"))) << rtf;
+    EXPECT_GT(std::stoi(m[1]), static_cast<int>(width * 20 * 0.9f)) << m[0];
+    EXPECT_LT(std::stoi(m[2]), 30 * 20) << m[0];
+}
