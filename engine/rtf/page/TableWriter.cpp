@@ -285,8 +285,10 @@ private:
                     textRight[at->second] = std::max(textRight[at->second], box.right);
                 }
             }
-        // Points text may reach past an edge before the edge counts as cutting it.
-        constexpr float kSlack = 1;
+        // Points text may reach past an edge before the edge counts as cutting it: as far as a
+        // row's words may run past their cells (JoinRowWiderThanItsCells), such as a slanted
+        // letter's overhang.
+        constexpr float kSlack = 2;
         for (size_t i = 0; i + 1 < columns.size(); ++i) {
             BColumn& left = *columns[i];
             BColumn& right = *columns[i + 1];
@@ -297,7 +299,8 @@ private:
                 continue;
             const float from = std::max(textRight[i], left.left + kNarrowestColumn);
             const float to = std::min(textLeft[i + 1], right.right - kNarrowestColumn);
-            if (from > to)
+            // Texts that touch leave no room to part them: the edge stays.
+            if (to - from < kSlack / 2)
                 continue;
             left.right = right.left = (from + to) / 2;
         }
