@@ -974,9 +974,18 @@ private:
             // from the label's edge the text would be shrunk until it cleared the label.
             if (lead && lead == label)
                 request.groupBox.left = layout->labelTextLeft;
-            // Text flows around the positioned blocks; a block's own text has its frame to
-            // itself (the blocks it overlaps, itself among them, would squeeze it to a sliver).
-            request.obstacles = positioned ? nullptr : &zones_.positioned;
+            // Text flows around the positioned blocks. A block's own text is no obstacle to
+            // itself, nor is an empty block it stands in (a boxed figure's frame): either
+            // would leave its lines no room and squeeze the text into a frame a word wide.
+            CEDOCObList others(10);
+            if (positioned)
+                for (ListPosition p = zones_.positioned.GetHeadPosition(); p;) {
+                    CEDOCObject* other = zones_.positioned.GetNextValue(p);
+                    const auto* block = dynamic_cast<const BSegment*>(other);
+                    if (other != &segment && !(block && !HoldsObjects(*block)))
+                        others.AddTail(other);
+                }
+            request.obstacles = positioned ? &others : &zones_.positioned;
             request.wantFirstLineIndent = alignment == Alignment::kLeft || alignment == Alignment::kJustify;
             request.joinAll = positioned;
             request.leadPhrase = lead;
