@@ -253,8 +253,8 @@ private:
     }
 
     // An edge between two columns that cuts through the text of a cell on the page (one column
-    // taken wide by a row of its own) leaves the other a sliver, where a reader sets the text
-    // one letter to a line and the row grows down the page. Where the texts of the two
+    // taken wide by a row of its own) may leave the other a sliver narrower than its text, where
+    // a reader sets the text one letter to a line and the row grows down the page. Where the texts of the two
     // columns leave room between them, the edge moves into the middle of that room. Cells
     // over several columns, with affixes or with turned text say nothing of an edge.
     void FitColumnEdgesToText(const std::vector<BRow*>& rows)
@@ -296,6 +296,13 @@ private:
                 continue;
             const float edge = left.right;
             if (textRight[i] <= edge + kSlack && textLeft[i + 1] >= edge - kSlack)
+                continue;
+            // Only a column left narrower than its own text is a sliver; text that merely
+            // reaches over an edge into a column wide enough for it reads well as it is.
+            const bool leftSliver = textLeft[i] != kNone && textRight[i] - textLeft[i] > left.right - left.left;
+            const bool rightSliver =
+                textRight[i + 1] != -kNone && textRight[i + 1] - textLeft[i + 1] > right.right - right.left;
+            if (!leftSliver && !rightSliver)
                 continue;
             const float from = std::max(textRight[i], left.left + kNarrowestColumn);
             const float to = std::min(textLeft[i + 1], right.right - kNarrowestColumn);
