@@ -728,8 +728,11 @@ private:
         endsInTable_ = false;
         size_t at = 0;
         for (const CEDOCObGroup* column : group.groups) {
-            if (!firstColumn)
+            size_t columnBreak = std::string::npos;
+            if (!firstColumn) {
                 out_ += "\\column\n";
+                columnBreak = out_.size();
+            }
             firstColumn = false;
             CEDOCRect box = column->bounds;
             if (group.groups.size() == 1) {
@@ -747,6 +750,15 @@ private:
             columnPad_ = column == group.groups.back() ? paddedRight_ : 0;
             end = std::min(end, WriteColumnBody(*column, box, written, pageStart && column == group.groups.front()));
             columnPad_ = 0;
+            // A reader drops a column break whose next paragraph opens with a field (a link
+            // in an index or a contents list): the column runs on down the first one and
+            // the page overflows. A hairline paragraph takes the break instead.
+            if (columnBreak != std::string::npos && FlowOpensWithField(out_, columnBreak)) {
+                out_.insert(columnBreak, kHairlineParagraph);
+                if (RtfListTrail* lists = in_.listTrail;
+                    lists && lists->itemEnd != std::string::npos && lists->itemEnd >= columnBreak)
+                    lists->itemEnd += std::strlen(kHairlineParagraph);
+            }
         }
         // A section whose last paragraph is a table row is closed by a reader after the table:
         // the table then stands in the next section, below everything the page has left, and
@@ -977,7 +989,18 @@ private:
             // from the label's edge the text would be shrunk until it cleared the label.
             if (lead && lead == label)
                 request.groupBox.left = layout->labelTextLeft;
-            request.obstacles = &zones_.positioned;
+            // Text flows around the positioned blocks. A block's own text is no obstacle to
+            // itself, nor is an empty block it stands in (a boxed figure's frame): either
+            // would leave its lines no room and squeeze the text into a frame a word wide.
+            CEDOCObList others(10);
+            if (positioned)
+                for (ListPosition p = zones_.positioned.GetHeadPosition(); p;) {
+                    CEDOCObject* other = zones_.positioned.GetNextValue(p);
+                    const auto* block = dynamic_cast<const BSegment*>(other);
+                    if (other != &segment && !(block && !HoldsObjects(*block)))
+                        others.AddTail(other);
+                }
+            request.obstacles = positioned ? &others : &zones_.positioned;
             request.wantFirstLineIndent = alignment == Alignment::kLeft || alignment == Alignment::kJustify;
             request.joinAll = positioned;
             request.leadPhrase = lead;
@@ -1474,6 +1497,53 @@ bool EndsParagraph(const std::string& rtf, size_t from)
                 !std::isalpha(static_cast<unsigned char>(i + 1 + length < rtf.size() ? rtf[i + 1 + length] : ' ')))
                 return true;
         }
+    }
+    return false;
+}
+
+bool FlowOpensWithField(const std::string& rtf, size_t from)
+{
+    size_t i = from;
+    while (i < rtf.size()) {
+        const char c = rtf[i];
+        if (c == '{' || c == '}' || c == '\n' || c == '\r' || c == ' ') {
+            ++i;
+            continue;
+        }
+        if (c != '\\')
+            return false;  // text
+        size_t end = i + 1;
+        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
+            ++end;
+        if (end == i + 1) {
+            // A control symbol: "\*" marks a destination, skipped with its group; any other
+            // (an escaped character, a hex byte, a non-breaking space) is text.
+            if (end < rtf.size() && rtf[end] == '*' && i > from && rtf[i - 1] == '{') {
+                int depth = 1;
+                for (i = end + 1; i < rtf.size() && depth > 0; ++i)
+                    if (rtf[i] == '\\')
+                        ++i;
+                    else if (rtf[i] == '{')
+                        ++depth;
+                    else if (rtf[i] == '}')
+                        --depth;
+                continue;
+            }
+            return false;
+        }
+        const std::string word = rtf.substr(i + 1, end - i - 1);
+        if (word == "field")
+            return true;
+        if (word == "par" || word == "sect" || word == "page" || word == "column" || word == "cell" ||
+            word == "row" || word == "trowd" || word == "u" || word == "tab" || word == "line" || word == "shp" || word == "pict")
+            return false;
+        if (end < rtf.size() && rtf[end] == '-')
+            ++end;
+        while (end < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[end])))
+            ++end;
+        if (end < rtf.size() && rtf[end] == ' ')
+            ++end;
+        i = end;
     }
     return false;
 }

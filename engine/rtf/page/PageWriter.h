@@ -54,6 +54,10 @@ bool WritePage(std::string& out, const RtfPageInput& input);
 // Whether the RTF from `from` on ends a paragraph, a section, a page or a column.
 bool EndsParagraph(const std::string& rtf, size_t from);
 
+// Whether the first paragraph of the RTF from `from` on opens with a field, before any text,
+// picture or paragraph end.
+bool FlowOpensWithField(const std::string& rtf, size_t from);
+
 // Moves `box`'s left edge right past every obstacle that crosses the line `step` twips (at most
 // 200 for a step above 400) below its top and covers the first quarter of its width, until no
 // obstacle does.

@@ -211,11 +211,12 @@ public:
     {
         table_.LimitCellsPerRow();
         ShareColumnEdges();
-        RaiseColumnEdges();
         std::vector<BRow*> rows;
         for (ListPosition p = table_.rows.GetHeadPosition(); p;)
             if (auto* row = dynamic_cast<BRow*>(table_.rows.GetNextValue(p)))
                 rows.push_back(row);
+        FitColumnEdgesToText(rows);
+        RaiseColumnEdges();
         for (BRow* row : rows)
             JoinRowWiderThanItsCells(*row);
         BuildTexts(rows);
@@ -248,6 +249,67 @@ private:
                 column->left = middle;
             }
             previous = column;
+        }
+    }
+
+    // An edge between two columns that cuts through the text of a cell on the page (one column
+    // taken wide by a row of its own) may leave the other a sliver narrower than its text, where
+    // a reader sets the text one letter to a line and the row grows down the page. Where the texts of the two
+    // columns leave room between them, the edge moves into the middle of that room. Cells
+    // over several columns, with affixes or with turned text say nothing of an edge.
+    void FitColumnEdgesToText(const std::vector<BRow*>& rows)
+    {
+        std::vector<BColumn*> columns;
+        std::map<const BColumn*, size_t> index;
+        for (ListPosition p = table_.columns.GetHeadPosition(); p;)
+            if (auto* column = dynamic_cast<BColumn*>(table_.columns.GetNextValue(p))) {
+                index[column] = columns.size();
+                columns.push_back(column);
+            }
+        constexpr float kNone = std::numeric_limits<float>::infinity();
+        std::vector<float> textLeft(columns.size(), kNone), textRight(columns.size(), -kNone);
+        for (const BRow* row : rows)
+            for (const BCell* cell : Cells(*row)) {
+                const auto at = index.find(cell->column);
+                if (at == index.end() || cell->mergedLeft || cell->mergedRight || !cell->leadingAffixes.IsEmpty() ||
+                    !cell->secondLeadingAffixes.IsEmpty() || !cell->trailingAffixes.IsEmpty() ||
+                    std::abs(platform::TruncToInt32(cell->GetTextAngle())) % 180 != 0)
+                    continue;
+                for (ListPosition p = cell->objects.GetHeadPosition(); p;) {
+                    const auto* phrase = dynamic_cast<const CEDOCPhrase*>(cell->objects.GetNextValue(p));
+                    if (!phrase)
+                        continue;
+                    CEDOCRect box = *phrase;
+                    box.Normalize();
+                    textLeft[at->second] = std::min(textLeft[at->second], box.left);
+                    textRight[at->second] = std::max(textRight[at->second], box.right);
+                }
+            }
+        // Points text may reach past an edge before the edge counts as cutting it: as far as a
+        // row's words may run past their cells (JoinRowWiderThanItsCells), such as a slanted
+        // letter's overhang.
+        constexpr float kSlack = 2;
+        for (size_t i = 0; i + 1 < columns.size(); ++i) {
+            BColumn& left = *columns[i];
+            BColumn& right = *columns[i + 1];
+            if (left.right != right.left || textRight[i] == -kNone || textLeft[i + 1] == kNone)
+                continue;
+            const float edge = left.right;
+            if (textRight[i] <= edge + kSlack && textLeft[i + 1] >= edge - kSlack)
+                continue;
+            // Only a column left narrower than its own text is a sliver; text that merely
+            // reaches over an edge into a column wide enough for it reads well as it is.
+            const bool leftSliver = textLeft[i] != kNone && textRight[i] - textLeft[i] > left.right - left.left;
+            const bool rightSliver =
+                textRight[i + 1] != -kNone && textRight[i + 1] - textLeft[i + 1] > right.right - right.left;
+            if (!leftSliver && !rightSliver)
+                continue;
+            const float from = std::max(textRight[i], left.left + kNarrowestColumn);
+            const float to = std::min(textLeft[i + 1], right.right - kNarrowestColumn);
+            // Texts that touch leave no room to part them: the edge stays.
+            if (to - from < kSlack / 2)
+                continue;
+            left.right = right.left = (from + to) / 2;
         }
     }
 

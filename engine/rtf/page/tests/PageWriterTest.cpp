@@ -26,13 +26,20 @@ namespace {
 // One loaded letter page of Helvetica text.
 class LoadedPage {
 public:
-    explicit LoadedPage(const std::string& content)
+    // `annotations`: dictionaries of the page's annotations, numbered from 6.
+    explicit LoadedPage(const std::string& content, const std::vector<std::string>& annotations = {})
     {
         testsupport::PdfBuilder builder;
         builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
         builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        std::string annots;
+        for (size_t i = 0; i < annotations.size(); ++i) {
+            builder.Object(static_cast<int>(6 + i), annotations[i]);
+            annots += std::to_string(6 + i) + " 0 R ";
+        }
         builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                          "/Resources << /Font << /F1 5 0 R >> >> >>");
+                          "/Resources << /Font << /F1 5 0 R >> >>" +
+                              (annots.empty() ? std::string() : " /Annots [" + annots + "]") + " >>");
         builder.Stream(4, "", content);
         builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
         bytes_ = builder.Build();
@@ -345,4 +352,80 @@ TEST(WritePage, ColumnsNarrowerThanThePageAreWrittenAgainstThePageMargins)
     ASSERT_NE(body, std::string::npos);
     const size_t start = rtf.rfind("\\pard", body);
     EXPECT_NE(rtf.substr(start, body - start).find("\\ri1600"), std::string::npos) << rtf.substr(start, body - start);
+}
+
+// A reader drops a column break whose next paragraph opens with a link: the second column's
+// text then runs on down the first, and the page overflows onto another. A hairline paragraph
+// takes the break.
+TEST(WritePage, AColumnOpeningWithALinkTakesItsBreakOnAHairline)
+{
+    std::string content = "BT /F1 10 Tf ";
+    for (int i = 0; i < 30; ++i) {
+        content += "1 0 0 1 72 " + std::to_string(716 - 12 * i) + " Tm (Harbour cranes lift cargo onto trucks) Tj ";
+        content += "1 0 0 1 330 " + std::to_string(716 - 12 * i) + " Tm (" +
+                   (i == 0 ? std::string("245, 246, 247") : std::string("Pilots guide the vessels past it")) + ") Tj ";
+    }
+    content += "ET";
+    LoadedPage loaded(content, {"<< /Type /Annot /Subtype /Link /Rect [329 713 350 726] /Border [0 0 0] "
+                                "/A << /S /URI /URI (http://example.com/) >> >>"});
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    const std::string rtf = WrittenPage(loaded, zones, context);
+    const size_t columnBreak = rtf.find("\\column");
+    ASSERT_NE(columnBreak, std::string::npos) << rtf;
+    const size_t field = rtf.find("\\field", columnBreak);
+    ASSERT_NE(field, std::string::npos) << rtf.substr(columnBreak);
+    const size_t hairline = rtf.find("\\sl-1\\slmult0\\fs1\\par", columnBreak);
+    EXPECT_LT(hairline, field) << rtf.substr(columnBreak);
+    EXPECT_FALSE(FlowOpensWithField(rtf, columnBreak)) << rtf.substr(columnBreak);
+}
+
+// What opens a flow: a field before any text, picture or paragraph end.
+TEST(FlowOpensWithField, LooksPastGroupsPropertiesAndDestinationsOnly)
+{
+    const struct {
+        const char* rtf;
+        bool field;
+    } cases[] = {
+        {"\n{\n{\\pard\\plain \\li590\\sl-187\\slmult0 \\ql{\\f6\\cf4 \\fs13 \n{\\field {\\*\\fldinst x}}", true},
+        {"{\\pard\\plain {\\*\\bkmkstart b1}{\\*\\bkmkend b1}{\\field", true},
+        {"{\\pard\\sl-41\\slmult0\\par{\\field", false},
+        {"{\\pard\\plain \\ql{\\fs20 x{\\field", false},
+        {"{\\pard\\plain \\ql{\\fs20 \\'95{\\field", false},
+        {"{\\pard\\plain \\ql{\\fs20 \\u8727 ?{\\field", false},
+        {"{\\trowd\\cellx100{\\field", false},
+        {"{\\pard\\plain ", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FlowOpensWithField(c.rtf, 0), c.field) << c.rtf;
+}
+
+// A positioned block's text has its frame to itself: an empty block drawn around it (a boxed
+// figure's frame) and the block itself are no obstacles to it. Squeezed between them, its two
+// lines were fitted into a frame a word wide, which a reader wraps down past the page's foot.
+TEST(WritePage, APositionedBlockInsideAnotherKeepsItsLinesWidth)
+{
+    const std::string content = "BT /F1 10 Tf 1 0 0 1 72 700 Tm (These are all much simpler than the previous ones) Tj "
+                                "1 0 0 1 72 688 Tm (they select a new size but leave the rest alone.) Tj ET";
+    LoadedPage loaded(content);
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    std::vector<BSegment*> segments = Segments(zones);
+    ASSERT_EQ(segments.size(), 1u);
+    BSegment* text = segments.front();
+    const float width = text->Width();
+    ASSERT_GT(width, 200);
+    // The text leaves the flow for a positioned block, inside an empty one drawn round it.
+    CEDOCObGroup* column = zones.groups.front()->groups.front();
+    column->objects.RemoveAll();
+    zones.positioned.AddTail(new BTextSegment(text->Record(), 60, 400, 720, 600));
+    zones.positioned.AddTail(text);
+
+    const std::string rtf = WrittenPage(loaded, zones, context);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(rtf, m, std::regex(R"(\\absw(\d+)\\absh(\d+)[^{}]*\{[^{}]*These)"))) << rtf;
+    EXPECT_GT(std::stoi(m[1]), static_cast<int>(width * 20 * 0.9f)) << m[0];
+    EXPECT_LT(std::stoi(m[2]), 30 * 20) << m[0];
 }

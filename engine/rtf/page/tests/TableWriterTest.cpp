@@ -4,6 +4,7 @@
 #include "engine/layout/tests/kit/ModelFactory.h"
 #include "engine/layout/tests/kit/TableBuilder.h"
 #include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPhrase.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/measure/MeasureContext.h"
 #include "engine/rtf/page/TableWriter.h"
@@ -364,6 +365,34 @@ TEST(TableWriter, OverlappingColumnsGiveRisingEdges)
     }
     EXPECT_EQ(rows, 2);
     EXPECT_NE(out.find("h"), std::string::npos);
+}
+
+// A column taken wide by the analysis (its edge cutting into the numbers of the next one)
+// leaves its neighbour a sliver, where a reader sets the numbers a digit to a line; in rows
+// held together by a cell over two rows no row can become one cell. The edge moves into the
+// room between the two columns' texts instead. Edges that cut no text stay.
+TEST(TableWriter, AnEdgeCuttingThroughTextMovesBetweenTheTexts)
+{
+    ModelFactory f;
+    TableBuilder b(f, ColumnEdges(3), {20, 20});
+    b.Texts({{"M", "", "x72"}, {"", "", "x73"}});
+    b.TextRight(0, 1, "114").TextRight(1, 1, "115");
+    b.Merge(0, 0, 2, 1);
+    float numbersLeft = 160;
+    for (int row = 0; row < 2; ++row)
+        for (ListPosition p = b.Cell(row, 1)->objects.GetHeadPosition(); p;)
+            numbersLeft = std::min(numbersLeft, dynamic_cast<CEDOCPhrase*>(b.Cell(row, 1)->objects.GetNextValue(p))->left);
+    ASSERT_LT(numbersLeft, 150);
+    b.Column(0)->right = 155;
+    b.Column(1)->left = 155;
+    Document d;
+    const std::string out = d.Write(b.Table());
+    const size_t row = out.find("\\trowd");
+    const std::vector<int> edges = CellEdges(out.substr(row, out.find("\\pard", row) - row));
+    ASSERT_GE(edges.size(), 3u) << out;
+    EXPECT_LE(edges[0], static_cast<int>(numbersLeft * 20)) << out;
+    EXPECT_EQ(edges[1], 3200) << out;
+    EXPECT_EQ(edges[2], 4800) << out;
 }
 
 TEST(TableWriter, RowWiderThanItsCellsIsOneCell)
