@@ -1026,10 +1026,10 @@ static std::string ChartBars()
     return drawing;
 }
 
-// The chart in Helvetica on a left-to-right page.
-static std::string LeftToRightChartPdf()
+// The chart in Helvetica on a left-to-right page, with `extra` drawn after it.
+static std::string LeftToRightChartPdf(const std::string& extra = "")
 {
-    std::string content;
+    std::string content = extra;
     for (const testsupport::PlacedWord& word : ChartWords({"Harbour", "quay", "words"}))
         content += "BT /F1 10 Tf 1 0 0 1 " + std::to_string(word.x) + " " + std::to_string(word.y) + " Tm (" +
                    word.codes + ") Tj ET\n";
@@ -1133,8 +1133,42 @@ TEST_F(RtfDriverTest, ChartLabelsAreTextOverThePicture)
     }
 }
 
-// The level labels of a bar chart and of a pie drawn as a whole are text boxes; the value
-// axis's title, set at a quarter turn, stays drawn in the picture.
+// A chart's axis title set at a quarter turn, either way, is a text box whose text runs as the
+// page's; at a slant it stays drawn in the picture.
+TEST_F(RtfDriverTest, ChartTitleTurnedAQuarterIsText)
+{
+    struct Case {
+        const char* name;
+        const char* matrix;
+        const char* flow;  // empty: no text box
+    };
+    const Case cases[] = {
+        {"up the page", "0 1 -1 0 70 430", "{\\sp{\\sn txflTextFlow}{\\sv 2}}"},
+        {"down the page", "0 -1 1 0 60 540", "{\\sp{\\sn txflTextFlow}{\\sv 1}}"},
+        {"at a slant", "0.7071 0.7071 -0.7071 0.7071 70 430", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string title = std::string("BT /F1 9 Tf ") + c.matrix + " Tm (Tonnes) Tj ( landed) Tj ET\n";
+        int result = 0;
+        const std::string rtf = Convert(Write("chart-title.pdf", LeftToRightChartPdf(title)), result, 1);
+        ASSERT_EQ(result, CPI_OK);
+        ASSERT_EQ(Occurrences(rtf, "\\jpegblip"), 1u) << rtf;
+        std::vector<std::string> texts;
+        for (const TextBox& box : TextBoxes(rtf))
+            texts.push_back(box.text);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "2000"), 1);
+        if (*c.flow) {
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "Tonnes landed"), 1) << rtf;
+            EXPECT_EQ(Occurrences(rtf, c.flow), 1u) << rtf;
+        } else {
+            EXPECT_EQ(rtf.find("txflTextFlow"), std::string::npos);
+        }
+    }
+}
+
+// The level labels of a bar chart and of a pie drawn as a whole are text boxes, and so is the
+// value axis's title, set at a quarter turn.
 TEST_F(RtfDriverTest, CorpusChartLabelsAreTextBoxes)
 {
     const fs::path path = fs::path(testsupport::CorpusPdf("layout-charts.pdf"));
@@ -1149,7 +1183,8 @@ TEST_F(RtfDriverTest, CorpusChartLabelsAreTextBoxes)
     for (const char* label : {"Archive", "Harbour", "45", "0", "2014", "2018", "Year", "Survey 21%", "Margin 12%",
                               "Timber 33%", "Harvest 34%"})
         EXPECT_EQ(std::count(texts.begin(), texts.end(), label), 1) << label;
-    EXPECT_EQ(rtf.find("Thousand"), std::string::npos);
+    EXPECT_EQ(Occurrences(rtf, "txflTextFlow"), 1u);
+    EXPECT_NE(rtf.find("Thousand"), std::string::npos);
 }
 
 // A chart on a right-to-left page is one picture drawn as the page shows it: its bars still

@@ -344,9 +344,9 @@ private:
         return box;
     }
 
-    // A chart region written as one picture in a paragraph of its height; its level labels stand
-    // over it as text boxes, so that they stay text, and only turned ones are drawn in the
-    // picture. False when the segment is no chart or its picture could not be made.
+    // A chart region written as one picture in a paragraph of its height; its level labels and
+    // those turned a quarter stand over it as text boxes, so that they stay text, and only ones
+    // at a slant are drawn in the picture. False when the segment is no chart or its picture could not be made.
     bool WriteChart(const BSegment& segment, const SegmentLayout* layout, const CEDOCRect& column)
     {
         const auto* structure = dynamic_cast<const BStructSegment*>(&segment);
@@ -365,7 +365,8 @@ private:
         for (ListPosition p = found.GetHeadPosition(); p;) {
             CEDOCObject* object = found.GetNextValue(p);
             const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object);
-            if (phrase && phrase->font && IsLevelPhrase(*phrase) && LabelsStandAsText())
+            if (phrase && phrase->font && (IsLevelPhrase(*phrase) || QuarterTurnFlow(*phrase) != 0) &&
+                LabelsStandAsText())
                 labels.push_back(phrase);
             else
                 phrases.AddTail(object);
@@ -427,7 +428,43 @@ private:
             originLeft = std::min(origin->left, origin->right);
             originTop = origin->top;
         }
-        for (const std::vector<const CEDOCPhrase*>& line : LabelLines(labels)) {
+        std::vector<const CEDOCPhrase*> level;
+        CEDOCObList turned;  // copies, joined a line each; owned
+        for (const CEDOCPhrase* phrase : labels)
+            if (phrase && QuarterTurnFlow(*phrase) != 0)
+                turned.AddTail(new CEDOCPhrase(*phrase));
+            else
+                level.push_back(phrase);
+        if (!turned.IsEmpty())
+            MergeRotatedPhrases(turned);
+        for (ListPosition p = turned.GetHeadPosition(); p;) {
+            const auto* phrase = dynamic_cast<const CEDOCPhrase*>(turned.GetNextValue(p));
+            if (!phrase || phrase->letters.IsEmpty() || phrase->text.GetLength() == 0)
+                continue;
+            const int flow = QuarterTurnFlow(*phrase);
+            CEDOCRect box = *phrase;
+            box.Normalize();
+            const float size = std::fabs(phrase->size);
+            RunLine runs;
+            runs.push_back(RtfRun::From(const_cast<CEDOCPhrase&>(*phrase)));
+            runs.front().SetText(EscapeRtfText(TextView(*phrase)));
+            RegisterRunFormats(runs, *in_.fonts, *in_.colours);
+            std::string paragraph = "\\pard\\plain\\ql";
+            platform::AppendPrintf(paragraph, "\\fs%d {", platform::TruncToInt32(size * 2.0 + 0.5));
+            WriteRunFormatting(paragraph, runs.front(), *in_.fonts, *in_.colours, measure_, false);
+            paragraph += '}';
+            // Longer along the text than the page's, so that a reader's wider face does not wrap
+            // it; the text starts where the page's does.
+            const float length = box.Height() * 1.25f + size;
+            const float across = std::max(box.Width(), size) * 1.25f;
+            const float top = flow == 1 ? box.top : box.bottom + length;
+            WriteTextBoxShape(out, platform::TwipsRounded(box.left - originLeft), platform::TwipsRounded(originTop - top),
+                              platform::TwipsRounded(box.left + across - originLeft),
+                              platform::TwipsRounded(originTop - top + length), paragraph, !origin, flow);
+        }
+        while (!turned.IsEmpty())
+            delete turned.RemoveHead();
+        for (const std::vector<const CEDOCPhrase*>& line : LabelLines(level)) {
             RunLine runs;
             CEDOCRect box = *line.front();
             box.Normalize();

@@ -274,7 +274,7 @@ void WriteRotatedTextShape(std::string& out, const CEDOCPhrase& phrase, float ox
 }
 
 void WriteTextBoxShape(std::string& out, int left, int top, int right, int bottom, const std::string& paragraph,
-                       bool pageAnchored)
+                       bool pageAnchored, int flow)
 {
     platform::AppendPrintf(out, "{\\shp{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\\shpfhdr0", left, top,
                            right, bottom);
@@ -285,6 +285,8 @@ void WriteTextBoxShape(std::string& out, int left, int top, int right, int botto
     platform::AppendShapeProperty(out, "fLine", 0);
     for (const char* margin : {"dxTextLeft", "dxTextRight", "dyTextTop", "dyTextBottom"})
         platform::AppendShapeProperty(out, margin, 0);
+    if (flow != 0)
+        platform::AppendShapeProperty(out, "txflTextFlow", flow);
     platform::AppendShapeProperty(out, "fBehindDocument", 0);
     out += "{\\shptxt ";
     out += paragraph;
@@ -299,6 +301,20 @@ bool IsLevelPhrase(const CEDOCPhrase& phrase)
         return false;
     const float turn = std::fmod(std::fabs(phrase.angle), 360.0f);
     return turn < 1 || turn > 359;
+}
+
+int QuarterTurnFlow(const CEDOCPhrase& phrase)
+{
+    if ((phrase.flags & CEDOCPhrase::kVerticalWriting) || !std::isfinite(phrase.angle))
+        return 0;
+    float turn = std::fmod(phrase.angle, 360.0f);
+    if (turn < 0)
+        turn += 360;
+    if (std::fabs(turn - 90) < 1)
+        return 1;
+    if (std::fabs(turn - 270) < 1)
+        return 2;
+    return 0;
 }
 
 namespace {

@@ -47,11 +47,16 @@ void WriteRotatedTextShape(std::string& out, const CEDOCPhrase& phrase, float ox
 // in, as the frame pictures of WriteLayerShapes are, holding one paragraph
 // (`paragraph`: its properties and runs, without "\par"). Nothing wraps around it and it has no
 // fill, outline or inner margins, so its text stands where the box does.
+// `flow` 1 runs the box's text down the page, 2 up it, 0 level.
 void WriteTextBoxShape(std::string& out, int left, int top, int right, int bottom, const std::string& paragraph,
-                       bool pageAnchored);
+                       bool pageAnchored, int flow = 0);
 
 // Whether a phrase runs level (within a degree), neither turned nor set in vertical writing.
 bool IsLevelPhrase(const CEDOCPhrase& phrase);
+
+// 1 for a phrase turned a quarter clockwise (running down the page), 2 for one turned a quarter
+// the other way, 0 for any other; never for vertical writing.
+int QuarterTurnFlow(const CEDOCPhrase& phrase);
 
 // Labels grouped into lines: phrases on one baseline, each starting within a word gap of the one
 // before it, left to right. Lines from the top of the page down, then left to right. Phrases
