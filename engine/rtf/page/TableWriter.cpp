@@ -36,6 +36,13 @@ constexpr float kIndentMargin = 2;
 // Points: the narrowest a column is written.
 constexpr float kNarrowestColumn = 1;
 
+// Whether a cell's words are set as plain level text, whose boxes show where its text runs.
+bool HoldsPlainText(const BCell& cell)
+{
+    return cell.leadingAffixes.IsEmpty() && cell.secondLeadingAffixes.IsEmpty() && cell.trailingAffixes.IsEmpty() &&
+           std::abs(platform::TruncToInt32(cell.GetTextAngle())) % 180 == 0;
+}
+
 const BCell* Rightmost(const BCell& cell)
 {
     const BCell* right = &cell;
@@ -271,9 +278,7 @@ private:
         for (const BRow* row : rows)
             for (const BCell* cell : Cells(*row)) {
                 const auto at = index.find(cell->column);
-                if (at == index.end() || cell->mergedLeft || cell->mergedRight || !cell->leadingAffixes.IsEmpty() ||
-                    !cell->secondLeadingAffixes.IsEmpty() || !cell->trailingAffixes.IsEmpty() ||
-                    std::abs(platform::TruncToInt32(cell->GetTextAngle())) % 180 != 0)
+                if (at == index.end() || cell->mergedLeft || cell->mergedRight || !HoldsPlainText(*cell))
                     continue;
                 for (ListPosition p = cell->objects.GetHeadPosition(); p;) {
                     const auto* phrase = dynamic_cast<const CEDOCPhrase*>(cell->objects.GetNextValue(p));
@@ -344,9 +349,7 @@ private:
             return;
         bool wider = false;
         for (const BCell* cell : cells) {
-            if (cell->mergedAbove || cell->mergedBelow || !cell->leadingAffixes.IsEmpty() ||
-                !cell->secondLeadingAffixes.IsEmpty() || !cell->trailingAffixes.IsEmpty() ||
-                std::abs(platform::TruncToInt32(cell->GetTextAngle())) % 180 != 0)
+            if (cell->mergedAbove || cell->mergedBelow || !HoldsPlainText(*cell))
                 return;
             if (cell->mergedLeft)
                 continue;
