@@ -1,5 +1,8 @@
 #include "engine/html/TableZone.h"
 
+#include "engine/html/HtmlMeasure.h"
+#include "engine/html/TextFitting.h"
+
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
@@ -106,6 +109,27 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
         LayoutSegmentText(turned ? static_cast<float>(angle) : 0.0f, lines, context, cell.phrases, request);
     }
     cell.content = request.rect;
+    // A browser grows a row to the line height of the text in it: a cell of one line whose
+    // text was set taller than its row (the page's font reaches far past its glyphs) would push
+    // every row below down over what the page places after the table. Its line keeps the
+    // height of the row, or of the face the browser sets it in where that is more.
+    const int room = cell.Height() - cell.paddingTop - cell.paddingBottom;
+    if (turned || room <= 0 || cell.fittedLines.size() > 1)
+        return;
+    const auto lower = [room](CPXPhrase& phrase) {
+        if (phrase.Height() <= room || !phrase.source)
+            return;
+        const TextMeasure face =
+            MeasureText(u"x", CAdjustPhrase::CEDOCLOGFONT::Make(*phrase.source, phrase.fontSize));
+        const int height = std::max(room, face.ascent + face.descent - kFaceHeightGiven);
+        if (phrase.Height() > height)
+            phrase.bottom = phrase.top - height;
+    };
+    for (auto& object : cell.phrases)
+        if (object->kind == CPXPhraseBase::kText)
+            lower(static_cast<CPXPhrase&>(*object));
+    if (cell.defaultPhrase)
+        lower(*cell.defaultPhrase);
 }
 
 void TakeInExtents(CEDOCPhrase& phrase)

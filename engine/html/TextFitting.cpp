@@ -201,7 +201,6 @@ struct MeasureCache {
     std::unordered_map<Key, long long, KeyHash> widths; // by (phrase, its run's first phrase, size)
 };
 
-constexpr int kFaceHeightGiven = 3; // px a line may be lower than its measured face
 
 bool EndsInHighSurrogate(const CEDOCString& text)
 {

@@ -11,6 +11,8 @@
 
 namespace html {
 
+constexpr int kFaceHeightGiven = 3; // px a line may be lower than its measured face
+
 struct FitRequest {
     CPXRect rect;                     // in/out: the element's rectangle
     CPXPhrase* marker = nullptr;      // a list line's marker (its source may be null)

@@ -84,6 +84,40 @@ TEST(TableZone, SubscriptRaisesTheRowTop)
     EXPECT_FLOAT_EQ(table.Row(0)->GetTop(), 707);
 }
 
+// A browser grows a row to its text's line height. Text whose page font reaches far above and
+// below its glyphs is set no taller than its row where the face the browser uses is lower,
+// however far the font reaches; the rows below would slide down under what follows the table.
+TEST(TableZone, OneLineCellIsSetNoTallerThanItsRow)
+{
+    for (const float reach : {0.0f, 4.0f, 8.0f}) {
+        SCOPED_TRACE(reach);
+        ModelFactory factory;
+        factory.Font(0.5f, reach, reach, CEDOCFont::kTrueType, 0, "Liberation Serif");
+        TableBuilder table(factory, layout_test::ColumnEdges(2), {16, 16, 16, 16});
+        table.Texts({{"1", "first line"}, {"2", "second line"}, {"3", "third line"}, {"4", "last"}});
+        CEDOCPage page;
+        HtmlStyleSheet sheet;
+        HTML4ConversionSettings settings;
+        CPXBlock block;
+        block.kind = CPXBlock::kLeaf;
+        BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
+        ASSERT_EQ(block.children.size(), 1u);
+        const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+        ASSERT_EQ(zone.rows.size(), 4u);
+        for (size_t r = 0; r + 1 < zone.rows.size(); ++r)
+            for (const auto& cell : zone.rows[r]->cells) {
+                SCOPED_TRACE(r);
+                ASSERT_FALSE(cell->phrases.empty());
+                const int room = cell->Height() - cell->paddingTop - cell->paddingBottom;
+                for (const auto& phrase : cell->phrases)
+                    EXPECT_LE(phrase->Height(), room);
+                ASSERT_TRUE(cell->defaultPhrase);
+                EXPECT_LE(cell->defaultPhrase->Height(), room);
+                EXPECT_GT(cell->defaultPhrase->Height(), room / 2);
+            }
+    }
+}
+
 // A row of one cell spanning the table asks for column records; plain mode writes neither
 // them nor the cells' shading.
 TEST(TableZone, PlainModeMakesNoColumnsAndClearsShading)
