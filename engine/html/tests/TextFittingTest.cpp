@@ -492,8 +492,9 @@ TEST(TextFitting, AShiftedMarkOnAnOuterLineKeepsItsRoomInTheBox)
         FitTextBox(objects, request);
         if (c.shift > 0) {
             const TextMeasure face = MeasureText(u"*", CAdjustPhrase::CEDOCLOGFONT::Make(*source, 11));
-            if (c.lowMark)
+            if (c.lowMark) {
                 ASSERT_LT(mark.Height(), face.ascent + face.descent);
+            }
             const int reach = std::max(mark.Height(), face.ascent + face.descent) + c.shift - plain->Height();
             ASSERT_GT(reach, 0);
             EXPECT_EQ(request.paddingTop, reach);
