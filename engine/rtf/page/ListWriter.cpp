@@ -22,10 +22,8 @@ int Signed(float points)
 // Twips from the text's right edge to the area's right, for a line that stands in from it.
 int RightIndent(const ListLine& line, const ListArea& area)
 {
-    if (line.empty)
+    if (line.empty || !line.rightIndent)
         return 0;
-    if (!line.rightIndent)
-        return std::max(0, platform::TwipsRounded(area.beyondText));
     return std::max(0, platform::TwipsRounded(area.right - line.right));
 }
 

@@ -34,7 +34,6 @@ struct ListLine {
 struct ListArea {
     float left = 0;
     float right = 0;
-    float beyondText = 0;           // how far the area reaches past the right edge its text may use
     float top = 0;                  // where the list's segment starts
     float pageHeight = 0;           // bounds the blank paragraphs of one gap
     const char* alignment = "\\ql";

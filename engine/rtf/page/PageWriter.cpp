@@ -290,22 +290,10 @@ private:
             // A one-column group is written against the page's margins (a section goes on with
             // the words of the one before): readers that take a continuous section's margins
             // as the page's would squeeze the whole page to its width.
-            // A reader also fits a continuous section's columns to the margins of the page's
-            // first section: columns are written against the page's margins too, the outer
-            // ones reaching into what the group leaves of them.
             std::vector<ColumnRoom> room;
             if (group->groups.size() > 1) {
                 room = ColumnRooms(*group);
-                CEDOCObGroupList page;
-                page.bounds = group->bounds;
-                if (!rightToLeft_) {
-                    page.bounds.left = std::min(page.bounds.left, pageRect_.left + context_.leftMargin);
-                    page.bounds.right = std::max(page.bounds.right, pageRect_.left + context_.rightBound);
-                    room.front().left += group->groups.front()->bounds.left - page.bounds.left;
-                    room.back().right += page.bounds.right - group->groups.back()->bounds.right;
-                    paddedRight_ = page.bounds.right - group->groups.back()->bounds.right;
-                }
-                WriteSectionMargins(page);
+                WriteSectionMargins(*group);
                 WriteColumns(*group, room);
             } else {
                 CEDOCObGroupList page;
@@ -317,7 +305,6 @@ private:
             }
             // The next section begins where this one's flow ended when that is below its box.
             top = std::min(group->bounds.bottom, WriteColumnBodies(*group, top, group == zones_.groups.front(), room));
-            paddedRight_ = 0;
         }
         if (!pageLayerWritten_) {
             const size_t before = out_.size();
@@ -784,9 +771,7 @@ private:
             }
             ++at;
             box.top = top;
-            columnPad_ = column == group.groups.back() ? paddedRight_ : 0;
             end = std::min(end, WriteColumnBody(*column, box, written, pageStart && column == group.groups.front()));
-            columnPad_ = 0;
             // A reader drops a column break whose next paragraph opens with a field (a link
             // in an index or a contents list): the column runs on down the first one and
             // the page overflows. A hairline paragraph takes the break instead.
@@ -1120,9 +1105,6 @@ private:
         // point is not broken by a reader's rounding of the indent.
         if (paragraph.positioned || room < 0 || !leftOrJustified)
             platform::AppendPrintf(out_, "%s%d\\nooverflow", rightToLeft_ ? "\\li" : "\\ri", platform::TwipsRounded(room) - 20);
-        else if (columnPad_ > 0.5f)
-            // The text ends at the column's own edge, not at the margin the column reaches to.
-            platform::AppendPrintf(out_, "\\ri%d", platform::TwipsRounded(columnPad_));
         out_ += AlignmentWord(alignment);
         const float first = paragraph.text.firstLineIndent;
         if (leftOrJustified && first != 0)
@@ -1207,7 +1189,6 @@ private:
         ListArea area;
         area.left = box.left;
         area.right = box.right;
-        area.beyondText = columnPad_;
         area.top = segment.top;
         area.pageHeight = pageRect_.Height();
         const Alignment alignment = AlignmentOf(segment.alignFlags);
@@ -1511,10 +1492,6 @@ private:
     bool pageLayerWritten_ = false;
     // The last segment written in the current group was a table.
     bool endsInTable_ = false;
-    // How far the section's last column reaches past its own right edge, to the page's margin,
-    // and the same for the column being written (0 for the others).
-    float paddedRight_ = 0;
-    float columnPad_ = 0;
     std::vector<const CEDOCObject*> done_;  // drawings already written as shapes
     std::map<const BSegment*, std::vector<CEDOCObject*>> chartGraphics_;  // page drawings inside chart regions
 };

@@ -10,7 +10,6 @@
 #include "engine/rtf/loader/PdfConverter.h"
 #include "engine/rtf/pageprep/PagePreparation.h"
 #include "engine/rtf/zones/PageZones.h"
-#include "platform/text/RtfUnits.h"
 #include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
 
@@ -305,53 +304,6 @@ TEST(WritePage, ANarrowColumnTakesRoomFromTheGapBesideIt)
     // The numbers (10 points wide) took half of the gap of 48 points.
     EXPECT_NEAR(numbers, 10 * 20 + 24 * 20, 40) << m[0];
     EXPECT_NE(rtf.find("\\li0\\sl-86\\slmult0 \\ql{\\f1\\fs10 104}"), std::string::npos) << rtf;
-}
-
-// A reader fits every section's columns to the margins of the page's first section. Columns
-// that leave part of the page's width beside them are written against the page's margins,
-// the outer columns reaching to them, so that neither they nor the wider text of the page's
-// other sections are squeezed; the text of the last column still ends at its own edge.
-TEST(WritePage, ColumnsNarrowerThanThePageAreWrittenAgainstThePageMargins)
-{
-    std::string content = "BT /F1 6 Tf ";
-    for (int i = 0; i < 20; ++i)
-        content += "1 0 0 1 72 " + std::to_string(720 - 19 * i) + " Tm (" + std::to_string(101 + i) + ") Tj ";
-    content += "/F1 10 Tf ";
-    for (int i = 0; i < 30; ++i)
-        content += "1 0 0 1 130 " + std::to_string(716 - 12 * i) + 
-                   " Tm (Harbour cranes lift the cargo onto the waiting trucks at dawn and) Tj ";
-    content += "ET";
-    LoadedPage loaded(content);
-    PageContext context;
-    PageZones zones;
-    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
-    const CEDOCObGroupList* twoColumns = nullptr;
-    for (const CEDOCObGroupList* group : zones.groups)
-        if (group->groups.size() == 2)
-            twoColumns = group;
-    ASSERT_NE(twoColumns, nullptr);
-    const CEDOCObGroupList& columns = *twoColumns;
-    // Wider text elsewhere on the page sets its right margin well right of the columns.
-    const float columnRight = columns.groups.back()->bounds.right;
-    context.rightBound = columnRight + 80;
-
-    const std::string rtf = WrittenPage(loaded, zones, context);
-    std::smatch page;
-    ASSERT_TRUE(std::regex_search(rtf, page, std::regex(R"(\\margl(\d+)\\margr(\d+))"))) << rtf;
-    std::smatch section;
-    ASSERT_TRUE(std::regex_search(
-        rtf, section,
-        std::regex(R"(\\marglsxn(\d+)\\margrsxn(\d+)\\cols2\\colno1\\colw(\d+)\\colsx(\d+)\\colsr\d+\\colno2\\colw(\d+))")))
-        << rtf;
-    EXPECT_EQ(section[1], page[1]) << section[0];
-    EXPECT_EQ(section[2], page[2]) << section[0];
-    const int width = 612 * 20 - std::stoi(page[1]) - std::stoi(page[2]);
-    EXPECT_NEAR(std::stoi(section[3]) + std::stoi(section[4]) + std::stoi(section[5]), width, 2) << section[0];
-    // The body keeps its place: its paragraphs end where the column did.
-    const size_t body = rtf.find("Harbour cranes", rtf.find("\\cols2"));
-    ASSERT_NE(body, std::string::npos);
-    const size_t start = rtf.rfind("\\pard", body);
-    EXPECT_NE(rtf.substr(start, body - start).find("\\ri1600"), std::string::npos) << rtf.substr(start, body - start);
 }
 
 // A reader drops a column break whose next paragraph opens with a link: the second column's
