@@ -43,6 +43,23 @@ bool HoldsPlainText(const BCell& cell)
            std::abs(platform::TruncToInt32(cell.GetTextAngle())) % 180 == 0;
 }
 
+// How far the cell's words reach on the page, left and right; false for a cell without words.
+bool TextReach(const BCell& cell, float& left, float& right)
+{
+    bool any = false;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;) {
+        const auto* phrase = dynamic_cast<const CEDOCPhrase*>(cell.objects.GetNextValue(p));
+        if (!phrase)
+            continue;
+        CEDOCRect box = *phrase;
+        box.Normalize();
+        left = any ? std::min(left, box.left) : box.left;
+        right = any ? std::max(right, box.right) : box.right;
+        any = true;
+    }
+    return any;
+}
+
 const BCell* Rightmost(const BCell& cell)
 {
     const BCell* right = &cell;
@@ -278,17 +295,12 @@ private:
         for (const BRow* row : rows)
             for (const BCell* cell : Cells(*row)) {
                 const auto at = index.find(cell->column);
-                if (at == index.end() || cell->mergedLeft || cell->mergedRight || !HoldsPlainText(*cell))
+                float left = 0, right = 0;
+                if (at == index.end() || cell->mergedLeft || cell->mergedRight || !HoldsPlainText(*cell) ||
+                    !TextReach(*cell, left, right))
                     continue;
-                for (ListPosition p = cell->objects.GetHeadPosition(); p;) {
-                    const auto* phrase = dynamic_cast<const CEDOCPhrase*>(cell->objects.GetNextValue(p));
-                    if (!phrase)
-                        continue;
-                    CEDOCRect box = *phrase;
-                    box.Normalize();
-                    textLeft[at->second] = std::min(textLeft[at->second], box.left);
-                    textRight[at->second] = std::max(textRight[at->second], box.right);
-                }
+                textLeft[at->second] = std::min(textLeft[at->second], left);
+                textRight[at->second] = std::max(textRight[at->second], right);
             }
         // Points text may reach past an edge before the edge counts as cutting it: as far as a
         // row's words may run past their cells (JoinRowWiderThanItsCells), such as a slanted
@@ -355,15 +367,9 @@ private:
                 continue;
             float left = 0, right = 0;
             PartEdges(*cell, kCellMain, flags_, left, right);
-            for (ListPosition p = cell->objects.GetHeadPosition(); p;) {
-                const auto* phrase = dynamic_cast<const CEDOCPhrase*>(cell->objects.GetNextValue(p));
-                if (!phrase)
-                    continue;
-                CEDOCRect box = *phrase;
-                box.Normalize();
-                // A word that runs two points past its cell on either side.
-                wider = wider || box.left < left - 2 || box.right > right + 2;
-            }
+            // A word that runs two points past its cell on either side.
+            float textLeft = 0, textRight = 0;
+            wider = wider || (TextReach(*cell, textLeft, textRight) && (textLeft < left - 2 || textRight > right + 2));
         }
         if (!wider)
             return;
