@@ -435,11 +435,7 @@ private:
             RunLine runs;
             runs.push_back(RtfRun::From(const_cast<CEDOCPhrase&>(*phrase)));
             runs.front().SetText(EscapeRtfText(TextView(*phrase)));
-            RegisterRunFormats(runs, *in_.fonts, *in_.colours);
-            std::string paragraph = "\\pard\\plain\\ql";
-            platform::AppendPrintf(paragraph, "\\fs%d {", platform::TruncToInt32(size * 2.0 + 0.5));
-            WriteRunFormatting(paragraph, runs.front(), *in_.fonts, *in_.colours, measure_, false);
-            paragraph += '}';
+            const std::string paragraph = LabelParagraph(runs, size);
             // Longer along the text than the page's, so that a reader's wider face does not wrap
             // it; the text starts where the page's does.
             const float length = box.Height() * 1.25f + size;
@@ -472,14 +468,7 @@ private:
                     text += u' ';
                 runs[i].SetText(text);
             }
-            RegisterRunFormats(runs, *in_.fonts, *in_.colours);
-            std::string paragraph = "\\pard\\plain\\ql";
-            platform::AppendPrintf(paragraph, "\\fs%d ", platform::TruncToInt32(size * 2.0 + 0.5));
-            for (const RtfRun& run : runs) {
-                paragraph += '{';
-                WriteRunFormatting(paragraph, run, *in_.fonts, *in_.colours, measure_, false);
-                paragraph += '}';
-            }
+            const std::string paragraph = LabelParagraph(runs, size);
             // Wider and taller than the text, so that a reader's wider face does not wrap it.
             const float width = box.Width() * 1.25f + size;
             const float height = std::max(box.Height(), size) * 1.25f;
@@ -488,6 +477,20 @@ private:
                               platform::TwipsRounded(left + width - originLeft),
                               platform::TwipsRounded(originTop - box.top + height), paragraph, !origin);
         }
+    }
+
+    // The paragraph of a label's text box: its runs at the label's size.
+    std::string LabelParagraph(RunLine& runs, float size)
+    {
+        RegisterRunFormats(runs, *in_.fonts, *in_.colours);
+        std::string paragraph = "\\pard\\plain\\ql";
+        platform::AppendPrintf(paragraph, "\\fs%d ", platform::TruncToInt32(size * 2.0 + 0.5));
+        for (const RtfRun& run : runs) {
+            paragraph += '{';
+            WriteRunFormatting(paragraph, run, *in_.fonts, *in_.colours, measure_, false);
+            paragraph += '}';
+        }
+        return paragraph;
     }
 
     // Drawings written as shapes and pictures (WriteLayerShapes), the level labels they carry (a
