@@ -76,6 +76,8 @@ import tempfile
 import urllib.request
 from concurrent.futures import ThreadPoolExecutor
 
+from pdftotext_reading import CLOSING_ANGLES, HYPHEN, OPENING_ANGLES, bracket_reads
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 
@@ -792,16 +794,6 @@ def piecewise_words(t, c, piece):
     return matched
 
 
-# A hyphen between letters, or at a line's end before letters. pdftotext joins a word hyphenated at
-# a line's end ("skin-" / "tone" gives "skintone") but keeps a hyphen inside a line, so where a
-# program breaks the line elsewhere, or keeps a compound's hyphen at the end of a line, the same
-# letters would count as two words lost and two extra. Both sides drop the hyphen alike, compounds
-# too.
-HYPHEN = re.compile(r"(?<=\w)[-\u2010\u00ad][ \t]*\n?[ \t]*(?=\w)")
-OPENING_ANGLES = re.compile("[\u27e8\u2329\u3008]")
-CLOSING_ANGLES = re.compile("[\u27e9\u232a\u3009]")
-
-
 def paired_brackets(truth, cand, opening, closing):
     """pdftotext's words (TRUTH) with the angle brackets of TeX's math symbol fonts read as the
     other text (CAND, holding OPENING and CLOSING brackets) reads them: those fonts hold them at
@@ -809,28 +801,7 @@ def paired_brackets(truth, cand, opening, closing):
     "hargsi" or "h args i". A word of pdftotext's that the other text has fewer of loses the
     letter a bracket stands for: a lone "h" or "i", or a leading "h" or trailing "i" where the
     other text holds the word without it."""
-    a, b = collections.Counter(truth), collections.Counter(cand)
-    read = {}
-    for w in sorted(a):
-        while a[w] > b[w]:
-            lead = w[:1] == "h" and opening > 0
-            tail = w[-1:] == "i" and closing > 0
-            if w == "h" and opening > 0:
-                opening, into = opening - 1, None
-            elif w == "i" and closing > 0:
-                closing, into = closing - 1, None
-            elif lead and tail and len(w) > 2 and a[w[1:-1]] < b[w[1:-1]]:
-                opening, closing, into = opening - 1, closing - 1, w[1:-1]
-            elif lead and a[w[1:]] < b[w[1:]]:
-                opening, into = opening - 1, w[1:]
-            elif tail and a[w[:-1]] < b[w[:-1]]:
-                closing, into = closing - 1, w[:-1]
-            else:
-                break
-            a[w] -= 1
-            if into is not None:
-                a[into] += 1
-            read.setdefault(w, []).append(into)
+    read = bracket_reads(collections.Counter(truth), collections.Counter(cand), opening, closing)
     out = []
     for w in truth:
         if read.get(w):

@@ -43,6 +43,8 @@ import sys
 import tempfile
 import unicodedata
 
+from pdftotext_reading import CLOSING_ANGLES, HYPHEN, OPENING_ANGLES, bracket_reads
+
 PASSWORDS = {
     "enc-rc4-40.pdf": "rc4-40-user",
     "enc-rc4-128.pdf": "rc4-128-user",
@@ -61,11 +63,6 @@ SHOWN = {b"shpinst", b"shppict"}
 TOKEN = re.compile(rb"\\([a-zA-Z]+)(-?\d+)? ?|\\'[0-9a-fA-F]{2}|\\[^a-zA-Z]|[{}]|[^\\{}]+")
 
 
-# A hyphen between letters, or at a line's end before letters. pdftotext joins a word hyphenated at
-# the end of a line ("kala-" / "fiory" gives "kalafiory") but keeps a hyphen inside a line, so where
-# LibreOffice breaks the paragraph elsewhere the same letters would count as two words lost and two
-# extra. Both sides drop the hyphen alike, compounds too.
-HYPHEN = re.compile(r"(?<=\w)[-\u2010\u00ad][ \t]*\n?[ \t]*(?=\w)")
 # TeX sets an accented letter as the letter and an accent glyph of its own, which pdftotext reads as
 # a spacing accent that parts the word ("mu\u00a8nchen" for the "m\u00fcnchen" the page shows). Both
 # sides read Latin, Greek and Cyrillic letters without their accents.
@@ -96,30 +93,11 @@ def paired_words(source, laid):
     a, b = words(source), words(laid)
     if ANGLES.search(source):
         return a, b
-    opening = len(re.findall("[\u27e8\u2329\u3008]", laid))
-    closing = len(re.findall("[\u27e9\u232a\u3009]", laid))
+    opening = len(OPENING_ANGLES.findall(laid))
+    closing = len(CLOSING_ANGLES.findall(laid))
     if not opening and not closing:
         return a, b
-    for w in sorted(a):
-        while a[w] > b[w]:
-            lead = w[:1] == "h" and opening > 0
-            tail = w[-1:] == "i" and closing > 0
-            if w == "h" and opening > 0:
-                opening -= 1
-            elif w == "i" and closing > 0:
-                closing -= 1
-            elif lead and tail and len(w) > 2 and a[w[1:-1]] < b[w[1:-1]]:
-                opening, closing = opening - 1, closing - 1
-                a[w[1:-1]] += 1
-            elif lead and a[w[1:]] < b[w[1:]]:
-                opening -= 1
-                a[w[1:]] += 1
-            elif tail and a[w[:-1]] < b[w[:-1]]:
-                closing -= 1
-                a[w[:-1]] += 1
-            else:
-                break
-            a[w] -= 1
+    bracket_reads(a, b, opening, closing)
     return +a, b
 
 
