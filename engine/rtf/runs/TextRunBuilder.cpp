@@ -2,6 +2,7 @@
 
 #include "engine/layout/cleaning/RightToLeft.h"
 #include "engine/layout/lines/TextTests.h"
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCHyperlink.h"
 #include "engine/page/model/CEDOCLetter.h"
@@ -213,6 +214,11 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
 int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& next, float gap, float step) const
 {
     int spaces = GapSpaceCount(gap, step);
+    // Right-to-left faces have narrow letters for their size, and a word gap of a quarter of the
+    // face's average letter, which the page's text export reads as a space, is under a fifth of
+    // the size. The page's blanks are of no help: it was mirrored after they were set.
+    if (spaces == 0 && paragraphDirection_ == kDirectionRightToLeft && gap > 0.25f * CharWidth(run))
+        return 1;
     if (!Upright(run) || !Upright(next))
         return spaces;
     const bool drawn = BlankLiesBetween(blanks_, blankWidest_, run, next);
@@ -391,6 +397,7 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
 void TextRunBuilder::JoinPhrasesOfLine(RunLine& line, RunLine& out, bool joinAll, bool tableOfContents,
                                        bool singleSpace, int paragraphDirection)
 {
+    paragraphDirection_ = paragraphDirection;
     std::deque<RtfRun> queue;
     for (RtfRun& run : line) {
         // A leader drawn dot by dot is one dot run.

@@ -65,6 +65,7 @@ private:
     const CEDOCHyperlink* field_ = nullptr;
     RunFormat current_;
     std::vector<CEDOCRect> blanks_;  // by left edge
+    int paragraphDirection_ = 0;
     float blankWidest_ = 0;
     float letterSpacing_ = 0;        // the current line's: gaps below it join letters
     float wordGap_ = 0;              // the current line's narrowest gap that holds a drawn blank

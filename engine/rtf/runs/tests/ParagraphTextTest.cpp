@@ -119,6 +119,33 @@ TEST(ParagraphText, GapsAndCurrencyGiveSpaces)
     }
 }
 
+// Arabic faces set narrow letters for their size: a word gap of 0.16 em is a space there,
+// judged against the face's average letter, while the same gap between Latin words is not.
+TEST(ParagraphText, RightToLeftWordGapsFollowTheFacesLetters)
+{
+    struct Case {
+        bool rightToLeft;
+        float gap;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, 1.6f, "?? ??"},
+        {true, 0.5f, "????"},
+        {false, 1.6f, "????"},
+    };
+    for (const Case& c : cases) {
+        Group group;
+        group.font.avgCharWidth = 0.3f;
+        group.request.rightToLeft = c.rightToLeft;
+        group.Add(u"\u0645\u0646", 0, 10);
+        group.Add(u"\u0628\u0627", 10 + c.gap, 10);
+        std::string joined;
+        for (const std::string& text : Texts(group.Build().runs))
+            joined += text;
+        EXPECT_EQ(joined, c.text) << c.rightToLeft << " " << c.gap;
+    }
+}
+
 TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
 {
     // Each phrase: text, left, width, size, flags, offset of its baseline, and the bottom of
