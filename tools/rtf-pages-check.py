@@ -361,14 +361,22 @@ def check(job):
     if not args.static:
         profile = "file://" + str(out / "profile")
         laid = out / (name + ".pdf")
-        subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + profile, "--convert-to", "pdf",
-                        "--outdir", str(out), str(rtf)], capture_output=True, timeout=3600)
+        # On a loaded machine LibreOffice now and then ends without writing anything for a file
+        # it converts on the next try: a conversion that left nothing runs once more.
+        for _ in range(2):
+            subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + profile, "--convert-to", "pdf",
+                            "--outdir", str(out), str(rtf)], capture_output=True, timeout=3600)
+            if laid.exists():
+                break
         doc = out / "doc" / (name + ".doc")
         doc.parent.mkdir(exist_ok=True)
         shutil.copy(rtf, doc)
-        subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + profile, "--convert-to", "txt:Text",
-                        "--outdir", str(doc.parent), str(doc)], capture_output=True, timeout=3600)
         doc_text_path = doc.with_suffix(".txt")
+        for _ in range(2):
+            subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + profile, "--convert-to", "txt:Text",
+                            "--outdir", str(doc.parent), str(doc)], capture_output=True, timeout=3600)
+            if doc_text_path.exists():
+                break
         doc_text = doc_text_path.read_text(errors="replace") if doc_text_path.exists() else ""
         result["opens_rtf"] = laid.exists()
         result["opens_doc"] = doc_text_path.exists() and "{\\rtf1" not in doc_text
