@@ -410,6 +410,37 @@ TEST(TextShowing, NoncharactersLeaveNoLetter)
     }
 }
 
+// A skin tone or a joined emoji stays in the phrase of the sign it belongs to, though
+// its surrogates would count as another script: a reader shows a sign cut over two phrases
+// (and so over two faces) as two.
+TEST(TextShowing, TheCharactersOfOneSignStayInOnePhrase)
+{
+    struct Case {
+        const char* name;
+        std::string actualText;
+        std::u16string sign;
+    };
+    const Case cases[] = {
+        {"victory hand with a skin tone", "270CD83CDFFB", u"\u270C\U0001F3FB"},
+        {"waving hand with a skin tone", "D83DDC4BD83CDFFD", u"\U0001F44B\U0001F3FD"},
+        {"a joined sequence", "D83DDC41FE0F200DD83DDDE8FE0F", u"\U0001F441\uFE0F\u200D\U0001F5E8\uFE0F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextPage doc("BT 1 0 0 1 72 700 Tm /F2 12 Tf /Span <</ActualText <FEFF" + c.actualText +
+                     ">>> BDC <4E004E01> Tj EMC ET");
+        ExtractionContext context(kOptions | kOptionMarkedContent, "", 50000);
+        doc.Run(context);
+        int holding = 0;
+        for (const CEDOCPhrase* phrase : Phrases(context)) {
+            const std::u16string text(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength()));
+            if (text.find(c.sign) != std::u16string::npos)
+                ++holding;
+        }
+        EXPECT_EQ(holding, 1);
+    }
+}
+
 TEST(TextShowing, SmallAndAllCaps)
 {
     TextPage doc("BT /F6 10 Tf 1 0 0 1 72 700 Tm (ABcd) Tj /F7 10 Tf 1 0 0 1 72 600 Tm (ab) Tj ET");

@@ -8,6 +8,7 @@
 #include "engine/page/text/OverprintedGlyphs.h"
 #include "engine/page/text/TextRun.h"
 #include "engine/page/text/TextSpaceMapping.h"
+#include "platform/text/Clusters.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,6 +19,27 @@
 #include <utility>
 
 namespace {
+
+// Whether the character that starts at unit `j` continues the one that ends before it.
+bool ContinuesSignAt(const char16_t* units, std::size_t j, std::size_t count)
+{
+    if (j == 0)
+        return false;
+    auto high = [](char16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+    auto low = [](char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    auto pair = [](char16_t h, char16_t l) { return 0x10000 + ((static_cast<char32_t>(h) - 0xD800) << 10) + (l - 0xDC00); };
+    char32_t c = units[j];
+    if (low(units[j]))
+        return false;
+    if (high(units[j]))
+        c = j + 1 < count && low(units[j + 1]) ? pair(units[j], units[j + 1]) : 0;
+    char32_t previous = units[j - 1];
+    if (low(previous))
+        previous = j >= 2 && high(units[j - 2]) ? pair(units[j - 2], units[j - 1]) : 0;
+    else if (high(previous))
+        previous = 0;
+    return c != 0 && platform::ContinuesCluster(previous, c);
+}
 
 // The share of its box by which a glyph the font lacks moves the pen.
 constexpr double kLackedAdvance = 0.01;
@@ -218,7 +240,7 @@ public:
                     PlaceUnit(units[j], codes[j], metrics[j], gap);
                     Flush();
                 } else {
-                    PlaceUnit(units[j], codes[j], metrics[j], gap);
+                    PlaceUnit(units[j], codes[j], metrics[j], gap, ContinuesSignAt(units, j, count));
                 }
             }
         }
@@ -265,7 +287,9 @@ private:
         }
     }
 
-    void PlaceUnit(char16_t u, uint16_t code, const GlyphMetrics& r, double& gap)
+    // `continuesSign`: the unit starts a character that belongs to the sign before it (a skin
+    // tone, a joined emoji), which keeps that sign's phrase whatever its own row and class.
+    void PlaceUnit(char16_t u, uint16_t code, const GlyphMetrics& r, double& gap, bool continuesSign = false)
     {
         if (u == 0x0009)
             u = 0x0020;
@@ -280,11 +304,21 @@ private:
         const OrelRect& glyph = boxes.glyph;
         if (!OnPage(boxes))
             u = 0x0020;
-        const int row = RowOf(u);
+        // The two halves of a surrogate pair are one character: they never part.
+        const bool secondHalf = u >= 0xDC00 && u <= 0xDFFF && pending_.HasLetters() && !pending_.text.empty() &&
+                                pending_.text.back() >= 0xD800 && pending_.text.back() <= 0xDBFF;
+        continuesSign = continuesSign && u != 0x0020 && pending_.HasLetters();
+        int row = RowOf(u);
+        if (continuesSign || (secondHalf && continuing_))
+            row = pending_.charsetRow;
         const OverprintResult overprint = FindOverprintedGlyphs(u, glyph, run_.textColor, context_);
 
         const int b = previousClass_;
         int a = ClassOf(u);
+        if (continuesSign || (secondHalf && continuing_))
+            a = b;
+        if (!secondHalf)
+            continuing_ = continuesSign;
         // Negative spacing that swallows a space, or a gap that already went back past it. Asked
         // of spaces only.
         const auto swallowed = [x, gap, this] { return x * 0.35 > spacingSum_ + x || x * 0.5 > x + gap; };
@@ -308,9 +342,6 @@ private:
             a = b;
         }
 
-        // The two halves of a surrogate pair are one character: they never part.
-        const bool secondHalf = u >= 0xDC00 && u <= 0xDFFF && pending_.HasLetters() && !pending_.text.empty() &&
-                                pending_.text.back() >= 0xD800 && pending_.text.back() <= 0xDBFF;
         if (pen_ < runStart_ ||
             (pending_.HasLetters() && !dropped && (row != pending_.charsetRow || overprint.mark != pending_.overprintMark))) {
             Flush();
@@ -320,7 +351,7 @@ private:
             if (!run_.spacesKnown && b != kGlyphClassEastAsian)
                 EmitSpace(pen_ - (runEnd_ + space_) < avg_ ? pen_ : runEnd_ + space_);
             runStart_ = runEnd_ = pen_;
-        } else if (secondHalf) {
+        } else if (secondHalf || continuesSign) {
             runEnd_ = pen_;
         } else if (a != b || b == kGlyphClassEastAsian || smallCapsChanged) {
             Flush();
@@ -467,6 +498,8 @@ private:
     double hs_ = 1;  // the run's horizontal scaling
     // Where the unit after a lacked glyph goes; -1 after any other.
     double lackedNext_ = -1;
+    // The last character placed continues the sign before it.
+    bool continuing_ = false;
     double scale_ = 0.001;
     double glyphTop_ = 0, glyphBottom_ = 0, fontTop_ = 0, fontBottom_ = 0;
     // The page's y extents (top, bottom) of the glyph and font boxes, when x maps apart from y.

@@ -8,6 +8,7 @@
 #include "engine/rtf/measure/FontNames.h"
 #include "engine/rtf/measure/MeasureContext.h"
 #include "platform/fonts/LogicalFont.h"
+#include "platform/text/Clusters.h"
 #include "platform/text/CodePages.h"
 #include "platform/text/TextCodec.h"
 
@@ -255,21 +256,25 @@ std::vector<int> CandidateRows(int own, const std::set<int>* listed)
 }
 
 // Cuts the phrase wherever the glyph set's coverage changes; uncovered pieces take `copy`.
-// Blanks go with the text before them, so that they never make a piece of their own.
+// Blanks go with the text before them, so that they never make a piece of their own, and so do
+// the characters that continue a sign: a reader shows a sign cut over two faces as two.
 void SplitByCoverage(CEDOCObList& phrases, ListPosition at, CEDOCPhrase& phrase, CEDOCFont& font,
                      CEDOCFont* copy, const platform::LogicalFont& glyphs)
 {
     const std::u16string text(TextOf(phrase));
     std::vector<int> covered(text.size(), -1);
     int previous = -1;
+    char32_t last = 0;
     bool invalid = false;
     for (size_t i = 0; i < text.size();) {
         const size_t start = i;
         const char32_t c = platform::NextCodePoint(text, i, invalid);
-        const int flag = IsBlank(c) ? previous : glyphs.Covers(c) ? 1 : 0;
+        const bool continues = previous >= 0 && platform::ContinuesCluster(last, c);
+        const int flag = IsBlank(c) || continues ? previous : glyphs.Covers(c) ? 1 : 0;
         for (size_t k = start; k < i; ++k)
             covered[k] = flag;
         previous = flag;
+        last = c;
     }
     // Leading blanks go with the first character after them.
     int first = -1;

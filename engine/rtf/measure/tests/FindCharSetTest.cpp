@@ -120,6 +120,39 @@ TEST(FindCharSet, TextTheGlyphSetCoversOnlyInPartIsSplitOntoACopy)
     EXPECT_EQ(PageText(page), u"Hello world\u4E2D\u6587 \u4E2Dend");
 }
 
+TEST(FindCharSet, ASplitKeepsEachSignInOneFace)
+{
+    // The glyph set shows the keycap's digit and the smiling faces but not the characters that
+    // make them one sign with what follows: a reader shows a sign cut over two faces as two.
+    TestDoc doc = TextPage("Arial", u"Hello world\u4E2D\u6587 \u4E2Dend 1\uFE0F\u20E3 \u263A\uFE0F \u263A\u200D\u263A");
+    auto loaded = Load(doc);
+    ASSERT_NE(loaded, nullptr);
+    CEDOCPage& page = *loaded->page;
+    ASSERT_EQ(page.fonts.GetCount(), 1);
+    auto* font = static_cast<CEDOCFont*>(page.fonts.GetHead());
+    AdjustPhrase::MeasureContext context;
+    context.Open(&page.fonts, nullptr);
+    FindCharSet(context, *font, page.phrases, nullptr, nullptr, page.fonts);
+
+    ASSERT_EQ(page.fonts.GetCount(), 2);
+    const auto* copy = static_cast<const CEDOCFont*>(page.fonts.GetTail());
+    std::vector<std::u16string> moved;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const auto* phrase = static_cast<const CEDOCPhrase*>(page.phrases.GetNextValue(p));
+        const std::u16string text(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength()));
+        ASSERT_FALSE(text.empty());
+        SCOPED_TRACE(platform::Utf16ToUtf8(text));
+        EXPECT_NE(text[0], u'\uFE0F');
+        EXPECT_NE(text[0], u'\u20E3');
+        EXPECT_NE(text[0], u'\u200D');
+        EXPECT_NE(text.back(), u'\u200D');
+        if (phrase->font == copy)
+            moved.push_back(text);
+    }
+    EXPECT_EQ(moved, (std::vector<std::u16string>{u"\u4E2D\u6587", u"\u4E2D"}));
+    EXPECT_EQ(PageText(page), u"Hello world\u4E2D\u6587 \u4E2Dend 1\uFE0F\u20E3 \u263A\uFE0F \u263A\u200D\u263A");
+}
+
 TEST(FindCharSet, WesternTextOfAFaceNotInstalledKeepsTheWesternRow)
 {
     // The face standing in for a missing face under another charset may cover ligatures that
