@@ -1418,7 +1418,10 @@ bool ScriptBeside(const CEDOCPhrase* script, const CEDOCConstruct* other, int si
     if (!(other->bottom + 0.1f * otherHeight < script->bottom && script->bottom < other->top))
         return false;
     const float m = std::max(CharWidth(*script), CharWidthOf(other));
-    return -0.5f * m < gap && gap < ratio * m;
+    // A script may tuck under its neighbour as far as a kern sets it: TeX's logos set their
+    // lowered E a sixth of an em under the T, more than half of a narrow face's average letter.
+    const float tuck = std::max(0.5f * m, 0.2f * script->size);
+    return -tuck < gap && gap < ratio * m;
 }
 
 } // namespace

@@ -145,6 +145,8 @@ bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flag
 
 // The share of a line's word gap from which a gap without a drawn blank is a word gap too.
 constexpr float kWordGapShare = 0.75f;
+// The widest word space of a face, in ems: most set a quarter to a third of one.
+constexpr float kWidestWordSpace = 0.4f;
 
 namespace {
 
@@ -186,6 +188,7 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
     wordGap_ = 0;
     float narrowest = 0;
     float lopsided = 0;  // of the narrowest gap: how much more room one side of its blank has
+    float excess = 0;    // of the narrowest gap: how much its blank is wider than a word space
     const RtfRun* previous = nullptr;
     for (const RtfRun& run : line) {
         if (!run.IsTextWithFont() || !Upright(*run.phrase)) {
@@ -200,14 +203,17 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
                 if (const CEDOCRect* blank = BlankBetween(blanks_, blankWidest_, a, b)) {
                     narrowest = gap;
                     lopsided = std::fabs(std::max(blank->left - a.right, 0.0f) - std::max(b.left - blank->right, 0.0f));
+                    excess = std::max(blank->right - blank->left - kWidestWordSpace * previous->phrase->size, 0.0f);
                 }
         }
         previous = &run;
     }
     // A drawn blank adds its own width to two letter gaps: a gap under half of it holds none.
     // Room on one side of the blank only is the line's positioning (a title set off its
-    // number), no letter spacing.
-    letterSpacing_ = std::max(narrowest - lopsided, 0.0f) / 2;
+    // number), no letter spacing. A blank wider than a word space is a glyph the page gives
+    // no text for (a ligature read as a blank): the part beyond a space says nothing of the
+    // letters' spacing.
+    letterSpacing_ = std::max(narrowest - lopsided - excess, 0.0f) / 2;
     wordGap_ = narrowest;
 }
 

@@ -497,6 +497,29 @@ TEST(BuildHybridLines, RaisedAndLoweredScriptsStayInTheirLine)
     EXPECT_EQ(o->flags, 0);
 }
 
+// TeX's logo sets its E lowered a fifth of an em and tucked a sixth of an em under the T: in a
+// face whose average letter is narrow that is more than half a letter, and the E still belongs
+// to its word rather than to a line of its own.
+TEST(BuildHybridLines, ALetterTuckedUnderItsNeighbourStaysInItsLine)
+{
+    ModelFactory f;
+    CEDOCFont* narrow = f.Font(0.324f);
+    const float size = 9, ascent = 7.2f, drop = 1.9f;
+    auto letter = [&](const char16_t* text, float left, float right, float bottom) {
+        return f.PhraseIn(text, CEDOCRect(left, bottom + ascent, right, bottom), size, narrow);
+    };
+    CEDOCObList phrases(10);
+    phrases.AddTail(letter(u"Other", 165.2f, 188.7f, 229.1f));
+    phrases.AddTail(letter(u"T", 199.0f, 205.6f, 229.1f));
+    phrases.AddTail(letter(u"E", 204.1f, 210.4f, 229.1f - drop));
+    phrases.AddTail(letter(u"X", 209.3f, 216.2f, 229.1f));
+    phrases.AddTail(letter(u"packages", 219.9f, 255.3f, 229.1f));
+    phrases.AddTail(letter(u"emscol", 151.7f, 176.0f, 218.2f));
+    BHybridLineList lines(true);
+    ASSERT_EQ(Build(phrases, lines), 2) << PrintLines(lines);
+    EXPECT_EQ(PrintLine(LineAt(lines, 0)), "[Other][T][E][X][packages]");
+}
+
 TEST(GroupIntoLines, SameLinesAsTheBuildWithoutTheMeasure)
 {
     // A raised script and a taller phrase beside the words of the first line.

@@ -175,6 +175,11 @@ TEST(PageRuns, DrawnBlanksMarkTheWordBreaks)
         {"a wide blank before the title, a word of another face after it",
          "BT /F1 10 Tf 72 700 Td [(Part ) -1000 (Using)] TJ ET BT /F2 10 Tf 133.4 700 Td (download.file) Tj ET", 278,
          "Part  Using {\\f1 download.file}"},
+        // A glyph the page gives no text for reads as a blank twice as wide as a word space:
+        // the words beside it, set apart by position, stay apart.
+        {"a wide blank for a glyph without text, words set apart by position",
+         "BT /F1 10 Tf 72 700 Td [(in) -250 (the) -250 (sense) -250 ( ) (om) -250 (parsing)] TJ ET", 700,
+         "in the sense om parsing"},
         // A listing's line number in a smaller face, a quarter of its size off the code, whose
         // drawn blanks are wide.
         {"a line number before code of another face",
