@@ -24,6 +24,16 @@ void ComposeLettersUnderAccents(const PendingRun& run, std::u16string& text, Ext
 void NoteLooseAccent(CEDOCPhrase* phrase, ExtractionContext& context);
 
 bool IsLoneAccent(const PendingRun& run);
+
+// A mark that a font draws over or under the letter before it and that takes no room of its
+// own: the Latin, Greek and Cyrillic combining marks, the Hebrew points, the Arabic vowel signs
+// and the like of the Syriac, Thaana, Indic, Myanmar and Ethiopic scripts. In reading order it
+// follows its letter.
+bool IsNonspacingMark(char16_t u);
+
+// Writes a lone nonspacing mark run into the phrase of the letter already on the page under it,
+// just after that letter; true when it did (the run is then not to be emitted).
+bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context);
 // Whether `u` is an accent ComposeAccent knows (spacing or combining).
 bool IsAccentMark(char16_t u);
 // False for a unit that is surely no accent mark: every one-unit run asks, mostly of a space, so

@@ -4,6 +4,7 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/InstalledFontTable.h"
+#include "engine/page/text/AccentComposition.h"
 #include "engine/rtf/measure/CEDOCLOGFONT.h"
 #include "engine/rtf/measure/FontNames.h"
 #include "engine/rtf/measure/MeasureContext.h"
@@ -255,7 +256,8 @@ std::vector<int> CandidateRows(int own, const std::set<int>* listed)
 }
 
 // Cuts the phrase wherever the glyph set's coverage changes; uncovered pieces take `copy`.
-// Blanks go with the text before them, so that they never make a piece of their own.
+// Blanks and nonspacing marks go with the text before them, so that they never make a piece of
+// their own.
 void SplitByCoverage(CEDOCObList& phrases, ListPosition at, CEDOCPhrase& phrase, CEDOCFont& font,
                      CEDOCFont* copy, const platform::LogicalFont& glyphs)
 {
@@ -266,7 +268,9 @@ void SplitByCoverage(CEDOCObList& phrases, ListPosition at, CEDOCPhrase& phrase,
     for (size_t i = 0; i < text.size();) {
         const size_t start = i;
         const char32_t c = platform::NextCodePoint(text, i, invalid);
-        const int flag = IsBlank(c) ? previous : glyphs.Covers(c) ? 1 : 0;
+        // A nonspacing mark stays with its letter, whichever face shows it.
+        const bool mark = c <= 0xFFFF && previous >= 0 && IsNonspacingMark(static_cast<char16_t>(c));
+        const int flag = IsBlank(c) || mark ? previous : glyphs.Covers(c) ? 1 : 0;
         for (size_t k = start; k < i; ++k)
             covered[k] = flag;
         previous = flag;
