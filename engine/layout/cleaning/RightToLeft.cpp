@@ -8,13 +8,9 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
-#include "engine/page/text/AccentComposition.h"
 
-#include <algorithm>
 #include <array>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -126,68 +122,15 @@ bool IsRightToLeftDominant(const CEDOCObList& phrases)
     return 0.2 * static_cast<double>(other) < static_cast<double>(arabic);
 }
 
-namespace {
-
-// Where each unit of the reversed text comes from: the letters turn round, each keeping the
-// nonspacing marks after it (a mark follows its letter in either direction); marks that open the
-// text, on no letter of it, stay first. Turning twice gives back the order. Empty when the text
-// holds no mark, and so reverses plainly.
-std::vector<int> ReversedWithMarks(const CEDOCString& text)
-{
-    const char16_t* units = text.GetBuffer();
-    const int length = text.GetLength();
-    bool marks = false;
-    for (int i = 0; i < length && !marks; ++i)
-        marks = units[i] >= 0x0300 && IsNonspacingMark(units[i]);
-    if (!marks)
-        return {};
-    int lead = 0;
-    while (lead < length && IsNonspacingMark(units[lead]))
-        ++lead;
-    std::vector<int> order;
-    order.reserve(static_cast<size_t>(length));
-    for (int i = 0; i < lead; ++i)
-        order.push_back(i);
-    for (int end = length; end > lead;) {
-        int start = end - 1;
-        while (start > lead && IsNonspacingMark(units[start]))
-            --start;
-        for (int i = start; i < end; ++i)
-            order.push_back(i);
-        end = start;
-    }
-    return order;
-}
-
-} // namespace
-
 void MirrorPhraseX(CEDOCPhrase& phrase, float axis)
 {
     MirrorRect(phrase, axis);
-    const std::vector<int> order = ReversedWithMarks(phrase.text);
-    std::vector<CEDOCObject*> letters;
-    letters.reserve(static_cast<size_t>(phrase.letters.GetCount()));
+    phrase.text.MakeReverse();
+    CEDOCObList reversed(10);
     while (!phrase.letters.IsEmpty())
-        letters.push_back(phrase.letters.RemoveHead());
-    if (order.empty()) {
-        phrase.text.MakeReverse();
-        std::reverse(letters.begin(), letters.end());
-    } else {
-        std::u16string turned(order.size(), u' ');
-        for (size_t i = 0; i < order.size(); ++i)
-            turned[i] = phrase.text.GetAt(order[i]);
-        phrase.text = CEDOCString(turned.data(), static_cast<int>(turned.size()));
-        // Letters that do not match the text one to one turn round plainly.
-        if (letters.size() == order.size()) {
-            std::vector<CEDOCObject*> moved(letters.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                moved[i] = letters[static_cast<size_t>(order[i])];
-            letters.swap(moved);
-        } else {
-            std::reverse(letters.begin(), letters.end());
-        }
-    }
-    for (CEDOCObject* object : letters) {
+        reversed.AddTail(phrase.letters.RemoveTail());
+    for (ListPosition p = reversed.GetHeadPosition(); p;) {
+        CEDOCObject* object = reversed.GetNextValue(p);
         if (ObjectType(object) == CEDOCLetter::kType)
             MirrorLetter(*static_cast<CEDOCLetter*>(object), axis);
         phrase.letters.AddTail(object);

@@ -15,8 +15,7 @@ int RtlCharClass(char16_t unit);
 bool IsArabicNumberChar(char16_t unit);
 bool IsRightToLeftDominant(const CEDOCObList& phrases);
 
-// `axis` is left + right of the page rectangle: x becomes axis - x. The text and its letters
-// turn round, each nonspacing mark staying after its letter.
+// `axis` is left + right of the page rectangle: x becomes axis - x.
 void MirrorPhraseX(CEDOCPhrase& phrase, float axis);
 // Paths and images: the object, its sub-paths, its clip copy and the image it wraps.
 void MirrorConstructX(CEDOCConstruct& object, float axis);

@@ -667,10 +667,10 @@ TEST(TextShowing, AnAccentSetOverALetterJoinsIt)
 }
 
 // A nonspacing mark shown on its own over or beside a letter just shown joins that letter's
-// phrase, after the letter (and after the marks it already has), with a letter of its own; one
-// far from any letter keeps its own phrase. The font of TextPage maps no mark, so a Type 0 page
-// with a ToUnicode CMap draws them: code 1 a letter 600 wide, 2 a dot below, 3 a macron, both
-// 0 wide.
+// phrase where it reads after the letter and the marks it already has, with a letter of its
+// own; one far from any letter keeps its own phrase. The font of TextPage maps no mark, so a Type 0 page
+// with a ToUnicode CMap draws them: codes 1 (x) and 4 (beh) letters 600 wide, 2 a dot below and
+// 3 a macron, both 0 wide.
 TEST(TextShowing, ANonspacingMarkJoinsTheLetterUnderIt)
 {
     struct Case {
@@ -683,10 +683,12 @@ TEST(TextShowing, ANonspacingMarkJoinsTheLetterUnderIt)
         // The second of two letters shown takes it.
         {"BT /F1 10 Tf 72 700 Td <00010001> Tj 8 0 Td <0002> Tj ET", "xxU+803"},
         {"BT /F1 10 Tf 72 700 Td <0001> Tj 40 0 Td <0002> Tj ET", "x|U+803"},
+        // Over a right-to-left letter, held as drawn: before it, to read after it.
+        {"BT /F1 10 Tf 72 700 Td <0004> Tj 2 0 Td <0002> Tj 0 0 Td <0003> Tj ET", "U+772U+803U+1576"},
     };
     const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                              "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
-                             "3 beginbfchar <0001> <0078> <0002> <0323> <0003> <0304> endbfchar\n"
+                             "4 beginbfchar <0001> <0078> <0002> <0323> <0003> <0304> <0004> <0628> endbfchar\n"
                              "endcmap end end";
     for (const Case& c : cases) {
         testsupport::PdfBuilder builder;
@@ -698,7 +700,7 @@ TEST(TextShowing, ANonspacingMarkJoinsTheLetterUnderIt)
         builder.Object(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Marks /Encoding /Identity-H "
                           "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>");
         builder.Object(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Marks /CIDSystemInfo "
-                          "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W [1 [600]] >>");
+                          "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W [1 [600] 4 [600]] >>");
         builder.Stream(7, "", cmap);
         const font_test::TestDoc doc(builder);
         const auto page = font_test::ExtractFirstPage(doc, kOptions);

@@ -190,6 +190,11 @@ bool IsNonspacingMark(char16_t u)
     return false;
 }
 
+bool IsRightToLeftLetter(char16_t u)
+{
+    return (u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
+
 namespace {
 
 // The mark's middle height within the letter's height of the letter's own.
@@ -214,10 +219,14 @@ bool MarkOn(const CEDOCRect& mark, const CEDOCRect& letter)
     return AtLetterHeight(mark, letter);
 }
 
-// The mark meets the letter: the two overlap in width, at the letter's height.
+// The mark meets the letter: the two overlap in width, the mark's middle no further from the
+// letter than a quarter of the mark's width, at the letter's height.
 bool MarkMeets(const CEDOCRect& mark, const CEDOCRect& letter)
 {
-    return mark.left < letter.right && letter.left < mark.right && AtLetterHeight(mark, letter);
+    const float middle = (mark.left + mark.right) / 2;
+    const float reach = 0.25f * (mark.right - mark.left);
+    return mark.left < letter.right && letter.left < mark.right && middle >= letter.left - reach &&
+           middle <= letter.right + reach && AtLetterHeight(mark, letter);
 }
 
 }  // namespace
@@ -274,21 +283,33 @@ bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context)
     }
     if (!found)
         return false;
-    // The marks already on the letter stay before this one.
-    while (foundIndex + 1 < foundPhrase->text.GetLength() && IsNonspacingMark(foundPhrase->text.GetAt(foundIndex + 1))) {
-        ++foundIndex;
-        foundPhrase->letters.GetNext(foundAt);
-    }
     const char16_t unit[2] = {run.text[0], 0};
-    foundPhrase->text.Insert(CEDOCString(unit), foundIndex + 1);
     auto* letter = new CEDOCLetter(*found);
+    if (IsRightToLeftLetter(foundPhrase->text.GetAt(foundIndex))) {
+        // A right-to-left phrase holds its units as drawn, the reverse of reading order: the
+        // mark goes before its letter and before the marks it already has, and reads after them.
+        while (foundIndex > 0 && IsNonspacingMark(foundPhrase->text.GetAt(foundIndex - 1))) {
+            --foundIndex;
+            foundPhrase->letters.GetPrev(foundAt);
+        }
+        foundPhrase->text.Insert(CEDOCString(unit), foundIndex);
+        foundPhrase->letters.InsertBefore(foundAt, letter);
+    } else {
+        // The marks already on the letter stay before this one.
+        while (foundIndex + 1 < foundPhrase->text.GetLength() &&
+               IsNonspacingMark(foundPhrase->text.GetAt(foundIndex + 1))) {
+            ++foundIndex;
+            foundPhrase->letters.GetNext(foundAt);
+        }
+        foundPhrase->text.Insert(CEDOCString(unit), foundIndex + 1);
+        foundPhrase->letters.InsertAfter(foundAt, letter);
+    }
     letter->CEDOCRect::operator=(mark);
     letter->charCode = run.text[0];
     letter->id = context.letterCounter++;
     std::copy(run.glyphs[0].corners.begin(), run.glyphs[0].corners.end(), letter->corners);
     letter->baselineStart = run.glyphs[0].corners[2];
     letter->baselineEnd = run.glyphs[0].corners[3];
-    foundPhrase->letters.InsertAfter(foundAt, letter);
     return true;
 }
 

@@ -268,9 +268,19 @@ void SplitByCoverage(CEDOCObList& phrases, ListPosition at, CEDOCPhrase& phrase,
     for (size_t i = 0; i < text.size();) {
         const size_t start = i;
         const char32_t c = platform::NextCodePoint(text, i, invalid);
-        // A nonspacing mark stays with its letter, whichever face shows it.
-        const bool mark = c <= 0xFFFF && previous >= 0 && IsNonspacingMark(static_cast<char16_t>(c));
-        const int flag = IsBlank(c) || mark ? previous : glyphs.Covers(c) ? 1 : 0;
+        // A nonspacing mark stays with its letter, whichever face shows it: the unit after it
+        // when that is a right-to-left letter (held in drawn order), else the one before.
+        const bool mark = c <= 0xFFFF && IsNonspacingMark(static_cast<char16_t>(c));
+        if (mark && i < text.size() && IsRightToLeftLetter(text[i])) {
+            size_t next = i;
+            const char32_t letter = platform::NextCodePoint(text, next, invalid);
+            const int flag = glyphs.Covers(letter) ? 1 : 0;
+            for (size_t k = start; k < i; ++k)
+                covered[k] = flag;
+            previous = flag;
+            continue;
+        }
+        const int flag = IsBlank(c) || (mark && previous >= 0) ? previous : glyphs.Covers(c) ? 1 : 0;
         for (size_t k = start; k < i; ++k)
             covered[k] = flag;
         previous = flag;

@@ -144,35 +144,6 @@ TEST(RightToLeft, MirroredPhraseReadsBackwards)
     EXPECT_EQ(out.str(), "cba[485 60 500 50] c485-490 b490-495 a495-500");
 }
 
-// A nonspacing mark follows its letter in either direction: the letters turn round, each
-// taking its marks along, and a mark on no letter of the phrase stays first; turned twice, the
-// phrase reads as before. Letters move with their units.
-TEST(RightToLeft, MirroredPhraseKeepsMarksAfterTheirLetters)
-{
-    struct Case {
-        const char16_t* drawn;
-        const char16_t* turned;
-    };
-    const Case cases[] = {
-        {u"\u0628\u0670\u062D\u0670", u"\u062D\u0670\u0628\u0670"},
-        {u"\u0628\u0651\u064E\u062D", u"\u062D\u0628\u0651\u064E"},
-        {u"\u0670\u0628\u062D", u"\u0670\u062D\u0628"},
-        {u"ab\u0323c", u"cb\u0323a"},
-    };
-    ModelFactory f;
-    for (const Case& c : cases) {
-        CEDOCPhrase* phrase = f.Phrase(c.drawn, 100, 50);
-        std::u16string letters;
-        MirrorPhraseX(*phrase, 600);
-        for (ListPosition q = phrase->letters.GetHeadPosition(); q;)
-            letters += static_cast<char16_t>(static_cast<const CEDOCLetter*>(phrase->letters.GetNextValue(q))->charCode);
-        EXPECT_EQ(std::u16string(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength())), c.turned);
-        EXPECT_EQ(letters, c.turned);
-        MirrorPhraseX(*phrase, 600);
-        EXPECT_EQ(std::u16string(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength())), c.drawn);
-    }
-}
-
 // A page holding one of everything the mirror reaches.
 struct MirrorPage {
     ModelFactory f;
