@@ -697,6 +697,57 @@ TEST(TextShowing, AnAccentSetOverALetterJoinsIt)
     }
 }
 
+// A nonspacing mark shown on its own over or beside a letter just shown joins that letter's
+// phrase where it reads after the letter and the marks it already has, with a letter of its
+// own; one far from any letter keeps its own phrase. The font of TextPage maps no mark, so a Type 0 page
+// with a ToUnicode CMap draws them: codes 1 (x) and 4 (beh) letters 600 wide, 2 a dot below and
+// 3 a macron, both 0 wide.
+TEST(TextShowing, ANonspacingMarkJoinsTheLetterUnderIt)
+{
+    struct Case {
+        const char* content;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"BT /F1 10 Tf 72 700 Td <0001> Tj 2 0 Td <0002> Tj ET", "xU+803"},
+        {"BT /F1 10 Tf 72 700 Td <0001> Tj 2 0 Td <0002> Tj 0 0 Td <0003> Tj ET", "xU+803U+772"},
+        // The second of two letters shown takes it.
+        {"BT /F1 10 Tf 72 700 Td <00010001> Tj 8 0 Td <0002> Tj ET", "xxU+803"},
+        {"BT /F1 10 Tf 72 700 Td <0001> Tj 40 0 Td <0002> Tj ET", "x|U+803"},
+        // Over a right-to-left letter, held as drawn: before it, to read after it.
+        {"BT /F1 10 Tf 72 700 Td <0004> Tj 2 0 Td <0002> Tj 0 0 Td <0003> Tj ET", "U+772U+803U+1576"},
+    };
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                             "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                             "4 beginbfchar <0001> <0078> <0002> <0323> <0003> <0304> <0004> <0628> endbfchar\n"
+                             "endcmap end end";
+    for (const Case& c : cases) {
+        testsupport::PdfBuilder builder;
+        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                          "/Resources << /Font << /F1 5 0 R >> >> >>");
+        builder.Stream(4, "", c.content);
+        builder.Object(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Marks /Encoding /Identity-H "
+                          "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>");
+        builder.Object(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Marks /CIDSystemInfo "
+                          "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W [1 [600] 4 [600]] >>");
+        builder.Stream(7, "", cmap);
+        const font_test::TestDoc doc(builder);
+        const auto page = font_test::ExtractFirstPage(doc, kOptions);
+        ASSERT_TRUE(page);
+        std::string got;
+        for (ListPosition p = page->page->phrases.GetHeadPosition(); p;) {
+            const auto* phrase = static_cast<const CEDOCPhrase*>(page->page->phrases.GetNext(p));
+            if (phrase->state != 0 || phrase->text.GetLength() == 0 || phrase->text.GetAt(0) == u' ')
+                continue;
+            EXPECT_EQ(phrase->letters.GetCount(), phrase->text.GetLength()) << c.content;
+            got += (got.empty() ? "" : "|") + Narrow(*phrase);
+        }
+        EXPECT_EQ(got, c.joined) << c.content;
+    }
+}
+
 } // namespace
 
 // Fonts that carry their text in little more than their own structure: a Type 3 font whose

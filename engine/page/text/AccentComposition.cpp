@@ -2,6 +2,7 @@
 
 #include "engine/page/extract/ExtractionContext.h"
 #include "engine/page/model/CEDOCLetter.h"
+#include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/SpatialGrid.h"
 #include "engine/page/text/TextRun.h"
@@ -58,6 +59,8 @@ const char16_t* const kPairs[] = {
 
 // A page with a great many accents compares each new letter with a bounded number of them.
 constexpr std::size_t kMaxLooseAccents = 64;
+// How many of the latest phrases a nonspacing mark looks for its letter among.
+constexpr int kMarkLookBack = 8;
 
 // The accent sits over the letter: its middle within the letter's width, the two about the
 // same size, and its baseline near the letter's (a tight line above meets it too, further up).
@@ -151,6 +154,162 @@ bool ComposeAccentOverPage(const PendingRun& run, ExtractionContext& context)
     found->charCode = composed;
     if (foundIndex < foundPhrase->text.GetLength())
         foundPhrase->text.SetAt(foundIndex, composed);
+    return true;
+}
+
+bool IsNonspacingMark(char16_t u)
+{
+    // Ranges of the general category Mn, with the few spacing signs among them left out.
+    static constexpr struct {
+        char16_t first, last;
+    } kMarks[] = {
+        {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+        {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
+        {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711},
+        {0x0730, 0x074A}, {0x07A6, 0x07B0}, {0x07EB, 0x07F3}, {0x0816, 0x082D}, {0x0859, 0x085B},
+        {0x0898, 0x089F}, {0x08CA, 0x08E1}, {0x08E3, 0x0902}, {0x093A, 0x093A}, {0x093C, 0x093C},
+        {0x0941, 0x0948}, {0x094D, 0x094D}, {0x0951, 0x0957}, {0x0962, 0x0963}, {0x0981, 0x0981},
+        {0x09BC, 0x09BC}, {0x09C1, 0x09C4}, {0x09CD, 0x09CD}, {0x09E2, 0x09E3}, {0x0A01, 0x0A02},
+        {0x0A3C, 0x0A3C}, {0x0A41, 0x0A51}, {0x0A70, 0x0A71}, {0x0A75, 0x0A75}, {0x0A81, 0x0A82},
+        {0x0ABC, 0x0ABC}, {0x0AC1, 0x0AC8}, {0x0ACD, 0x0ACD}, {0x0AE2, 0x0AE3}, {0x0B01, 0x0B01},
+        {0x0B3C, 0x0B3C}, {0x0B3F, 0x0B3F}, {0x0B41, 0x0B44}, {0x0B4D, 0x0B4D}, {0x0BC0, 0x0BC0},
+        {0x0BCD, 0x0BCD}, {0x0C3E, 0x0C40}, {0x0C46, 0x0C56}, {0x0CBC, 0x0CBC}, {0x0CCC, 0x0CCD},
+        {0x0D41, 0x0D44}, {0x0D4D, 0x0D4D}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E},
+        {0x0EB1, 0x0EB1}, {0x0EB4, 0x0EBC}, {0x0EC8, 0x0ECE}, {0x0F71, 0x0F7E}, {0x0F80, 0x0F84},
+        {0x102D, 0x1030}, {0x1032, 0x1037}, {0x1039, 0x103A}, {0x103D, 0x103E}, {0x1058, 0x1059},
+        {0x105E, 0x1060}, {0x1071, 0x1074}, {0x1082, 0x1082}, {0x1085, 0x1086}, {0x108D, 0x108D},
+        {0x109D, 0x109D}, {0x135D, 0x135F}, {0x17B7, 0x17BD}, {0x17C6, 0x17C6}, {0x17C9, 0x17D3},
+        {0x1AB0, 0x1ACE}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20F0}, {0xA8E0, 0xA8F1}, {0xAA7C, 0xAA7C},
+        {0xFB1E, 0xFB1E}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+    };
+    if (u < 0x0300)
+        return false;
+    for (const auto& range : kMarks)
+        if (u >= range.first && u <= range.last)
+            return true;
+    return false;
+}
+
+bool IsRightToLeftLetter(char16_t u)
+{
+    return (u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
+
+namespace {
+
+// The mark's middle height within the letter's height of the letter's own.
+bool AtLetterHeight(const CEDOCRect& mark, const CEDOCRect& letter)
+{
+    const float letterHeight = letter.top - letter.bottom;
+    return letterHeight > 0 &&
+           std::fabs((mark.top + mark.bottom) / 2 - (letter.top + letter.bottom) / 2) <= letterHeight;
+}
+
+// The mark lies on the letter: its middle within the letter's width, no more than twice as wide,
+// and at the letter's height.
+bool MarkOn(const CEDOCRect& mark, const CEDOCRect& letter)
+{
+    const float letterWidth = letter.right - letter.left;
+    const float markWidth = mark.right - mark.left;
+    if (letterWidth <= 0 || markWidth < 0)
+        return false;
+    const float middle = (mark.left + mark.right) / 2;
+    if (middle <= letter.left || middle >= letter.right || markWidth > 2 * letterWidth)
+        return false;
+    return AtLetterHeight(mark, letter);
+}
+
+// The mark meets the letter: the two overlap in width, the mark's middle no further from the
+// letter than a quarter of the mark's width, at the letter's height.
+bool MarkMeets(const CEDOCRect& mark, const CEDOCRect& letter)
+{
+    const float middle = (mark.left + mark.right) / 2;
+    const float reach = 0.25f * (mark.right - mark.left);
+    return mark.left < letter.right && letter.left < mark.right && middle >= letter.left - reach &&
+           middle <= letter.right + reach && AtLetterHeight(mark, letter);
+}
+
+}  // namespace
+
+bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context)
+{
+    if (run.text.size() != 1 || run.glyphs.size() != 1 || !IsNonspacingMark(run.text[0]) || !context.Page())
+        return false;
+    const CEDOCRect mark = Normalized(run.glyphs[0].box);
+    // A font draws the mark just after its letter: the last few phrases shown are looked at,
+    // latest first, and the first letter under the mark found taken.
+    CEDOCLetter* found = nullptr;
+    CEDOCPhrase* foundPhrase = nullptr;
+    ListPosition foundAt = nullptr;
+    int foundIndex = 0;
+    const CEDOCObList& phrases = context.Page()->phrases;
+    // The letter shown just before the mark takes it when the two meet: a font may set the mark
+    // of a narrow joined letter beside its middle.
+    if (ListPosition p = phrases.GetTailPosition()) {
+        auto* phrase = dynamic_cast<CEDOCPhrase*>(phrases.GetPrev(p));
+        if (phrase && phrase->state == 0 && Upright(phrase->angle) &&
+            phrase->letters.GetCount() == phrase->text.GetLength()) {
+            int index = 0;
+            for (ListPosition lp = phrase->letters.GetHeadPosition(); lp; ++index) {
+                const ListPosition at = lp;
+                auto* letter = dynamic_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
+                if (!letter || IsNonspacingMark(phrase->text.GetAt(index)))
+                    continue;
+                found = letter->state == 0 && MarkMeets(mark, Normalized(*letter)) ? letter : nullptr;
+                foundPhrase = phrase;
+                foundAt = at;
+                foundIndex = index;
+            }
+        }
+    }
+    int looked = 0;
+    for (ListPosition p = phrases.GetTailPosition(); p && !found && looked < kMarkLookBack; ++looked) {
+        auto* phrase = dynamic_cast<CEDOCPhrase*>(phrases.GetPrev(p));
+        if (!phrase || phrase->state != 0 || !Upright(phrase->angle) ||
+            phrase->letters.GetCount() != phrase->text.GetLength())
+            continue;
+        int index = 0;
+        for (ListPosition lp = phrase->letters.GetHeadPosition(); lp; ++index) {
+            const ListPosition at = lp;
+            auto* letter = dynamic_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
+            if (!letter || letter->state != 0 || IsNonspacingMark(phrase->text.GetAt(index)) ||
+                !MarkOn(mark, Normalized(*letter)))
+                continue;
+            found = letter;
+            foundPhrase = phrase;
+            foundAt = at;
+            foundIndex = index;
+        }
+    }
+    if (!found)
+        return false;
+    const char16_t unit[2] = {run.text[0], 0};
+    auto* letter = new CEDOCLetter(*found);
+    if (IsRightToLeftLetter(foundPhrase->text.GetAt(foundIndex))) {
+        // A right-to-left phrase holds its units as drawn, the reverse of reading order: the
+        // mark goes before its letter and before the marks it already has, and reads after them.
+        while (foundIndex > 0 && IsNonspacingMark(foundPhrase->text.GetAt(foundIndex - 1))) {
+            --foundIndex;
+            foundPhrase->letters.GetPrev(foundAt);
+        }
+        foundPhrase->text.Insert(CEDOCString(unit), foundIndex);
+        foundPhrase->letters.InsertBefore(foundAt, letter);
+    } else {
+        // The marks already on the letter stay before this one.
+        while (foundIndex + 1 < foundPhrase->text.GetLength() &&
+               IsNonspacingMark(foundPhrase->text.GetAt(foundIndex + 1))) {
+            ++foundIndex;
+            foundPhrase->letters.GetNext(foundAt);
+        }
+        foundPhrase->text.Insert(CEDOCString(unit), foundIndex + 1);
+        foundPhrase->letters.InsertAfter(foundAt, letter);
+    }
+    letter->CEDOCRect::operator=(mark);
+    letter->charCode = run.text[0];
+    letter->id = context.letterCounter++;
+    std::copy(run.glyphs[0].corners.begin(), run.glyphs[0].corners.end(), letter->corners);
+    letter->baselineStart = run.glyphs[0].corners[2];
+    letter->baselineEnd = run.glyphs[0].corners[3];
     return true;
 }
 

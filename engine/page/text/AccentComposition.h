@@ -24,6 +24,21 @@ void ComposeLettersUnderAccents(const PendingRun& run, std::u16string& text, Ext
 void NoteLooseAccent(CEDOCPhrase* phrase, ExtractionContext& context);
 
 bool IsLoneAccent(const PendingRun& run);
+
+// A mark that a font draws over or under the letter before it and that takes no room of its
+// own: the Latin, Greek and Cyrillic combining marks, the Hebrew points, the Arabic vowel signs
+// and the like of the Syriac, Thaana, Indic, Myanmar and Ethiopic scripts. In reading order it
+// follows its letter.
+bool IsNonspacingMark(char16_t u);
+
+// A letter of the Hebrew, Arabic, Syriac, Thaana or N'Ko blocks (their presentation forms too),
+// which a phrase holds in drawn order, the reverse of reading order.
+bool IsRightToLeftLetter(char16_t u);
+
+// Writes a lone nonspacing mark run into the phrase of the letter already on the page under it,
+// where it reads after that letter and its marks: after it, or before it in a right-to-left
+// letter's drawn order; true when it did (the run is then not to be emitted).
+bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context);
 // Whether `u` is an accent ComposeAccent knows (spacing or combining).
 bool IsAccentMark(char16_t u);
 // False for a unit that is surely no accent mark: every one-unit run asks, mostly of a space, so

@@ -419,6 +419,9 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     const bool loneAccent = MayBeAccentMark(run.text.front()) && run.text.size() == 1 && IsLoneAccent(run);
     if (colors.dropped || (loneAccent && ComposeAccentOverPage(run, context)))
         return;
+    if (run.text.size() == 1 && run.text.front() >= 0x0300 && textRun.text.renderMode != 3 &&
+        AttachMarkOverPage(run, context))
+        return;
 
     if (!runMemo.known)
         FillRunMemo(textRun, context, runMemo);

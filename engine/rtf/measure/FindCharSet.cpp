@@ -4,6 +4,7 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/InstalledFontTable.h"
+#include "engine/page/text/AccentComposition.h"
 #include "engine/rtf/measure/CEDOCLOGFONT.h"
 #include "engine/rtf/measure/FontNames.h"
 #include "engine/rtf/measure/MeasureContext.h"
@@ -257,7 +258,8 @@ std::vector<int> CandidateRows(int own, const std::set<int>* listed)
 
 // Cuts the phrase wherever the glyph set's coverage changes; uncovered pieces take `copy`.
 // Blanks go with the text before them, so that they never make a piece of their own, and so do
-// the characters that continue a sign: a reader shows a sign cut over two faces as two.
+// nonspacing marks and the other characters that continue a sign: a reader shows a sign cut over
+// two faces as two.
 void SplitByCoverage(CEDOCObList& phrases, ListPosition at, CEDOCPhrase& phrase, CEDOCFont& font,
                      CEDOCFont* copy, const platform::LogicalFont& glyphs)
 {
@@ -269,7 +271,19 @@ void SplitByCoverage(CEDOCObList& phrases, ListPosition at, CEDOCPhrase& phrase,
     for (size_t i = 0; i < text.size();) {
         const size_t start = i;
         const char32_t c = platform::NextCodePoint(text, i, invalid);
-        const bool continues = previous >= 0 && platform::ContinuesCluster(last, c);
+        // A nonspacing mark before a right-to-left letter (held in drawn order) goes with that letter.
+        const bool mark = c <= 0xFFFF && IsNonspacingMark(static_cast<char16_t>(c));
+        if (mark && i < text.size() && IsRightToLeftLetter(text[i])) {
+            size_t next = i;
+            const char32_t letter = platform::NextCodePoint(text, next, invalid);
+            const int flag = glyphs.Covers(letter) ? 1 : 0;
+            for (size_t k = start; k < i; ++k)
+                covered[k] = flag;
+            previous = flag;
+            last = c;
+            continue;
+        }
+        const bool continues = previous >= 0 && (mark || platform::ContinuesCluster(last, c));
         const int flag = IsBlank(c) || continues ? previous : glyphs.Covers(c) ? 1 : 0;
         for (size_t k = start; k < i; ++k)
             covered[k] = flag;

@@ -153,6 +153,30 @@ TEST(FindCharSet, ASplitKeepsEachSignInOneFace)
     EXPECT_EQ(PageText(page), u"Hello world\u4E2D\u6587 \u4E2Dend 1\uFE0F\u20E3 \u263A\uFE0F \u263A\u200D\u263A");
 }
 
+// A nonspacing mark the glyph set covers goes with the letter before it, as a blank does: cut
+// from an ideograph the set lacks, it would read before or after it on its own.
+TEST(FindCharSet, ANonspacingMarkStaysWithItsLetter)
+{
+    TestDoc doc = TextPage("Arial", u"Hello world\u4E2D\u0301\u6587 \u4E2Dend");
+    auto loaded = Load(doc);
+    ASSERT_NE(loaded, nullptr);
+    CEDOCPage& page = *loaded->page;
+    ASSERT_EQ(page.fonts.GetCount(), 1);
+    auto* font = static_cast<CEDOCFont*>(page.fonts.GetHead());
+    AdjustPhrase::MeasureContext context;
+    context.Open(&page.fonts, nullptr);
+    FindCharSet(context, *font, page.phrases, nullptr, nullptr, page.fonts);
+    ASSERT_EQ(page.fonts.GetCount(), 2);
+    auto* copy = static_cast<CEDOCFont*>(page.fonts.GetTail());
+    std::vector<std::string> moved;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const auto* phrase = static_cast<const CEDOCPhrase*>(page.phrases.GetNextValue(p));
+        if (phrase->font == copy)
+            moved.push_back(platform::Utf16ToUtf8({phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength())}));
+    }
+    EXPECT_EQ(moved, (std::vector<std::string>{"\xE4\xB8\xAD\xCC\x81\xE6\x96\x87", "\xE4\xB8\xAD"}));
+}
+
 TEST(FindCharSet, WesternTextOfAFaceNotInstalledKeepsTheWesternRow)
 {
     // The face standing in for a missing face under another charset may cover ligatures that
