@@ -13,6 +13,8 @@ TEST(Clusters, WhatContinuesASign)
     };
     const Case cases[] = {
         {U'e', 0x0301, true},        // combining acute
+        {0x0628, 0x064E, true},      // an Arabic vowel sign
+        {0x0915, 0x0941, true},      // a Devanagari vowel sign below
         {0x270C, 0x1F3FB, true},     // skin tone after the victory hand
         {U'1', 0xFE0F, true},        // emoji presentation of a keycap's digit
         {0xFE0F, 0x20E3, true},      // the enclosing keycap

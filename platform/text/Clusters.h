@@ -9,4 +9,7 @@ namespace platform {
 // regional indicator of a flag (any regional indicator after another).
 bool ContinuesCluster(char32_t previous, char32_t c);
 
+// Whether `c` is a nonspacing mark (general category Mn, Basic Multilingual Plane).
+bool IsNonspacingMark(char32_t c);
+
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/SpatialGrid.h"
 #include "engine/page/text/TextRun.h"
+#include "platform/text/Clusters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,39 +158,6 @@ bool ComposeAccentOverPage(const PendingRun& run, ExtractionContext& context)
     return true;
 }
 
-bool IsNonspacingMark(char16_t u)
-{
-    // Ranges of the general category Mn, with the few spacing signs among them left out.
-    static constexpr struct {
-        char16_t first, last;
-    } kMarks[] = {
-        {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
-        {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
-        {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711},
-        {0x0730, 0x074A}, {0x07A6, 0x07B0}, {0x07EB, 0x07F3}, {0x0816, 0x082D}, {0x0859, 0x085B},
-        {0x0898, 0x089F}, {0x08CA, 0x08E1}, {0x08E3, 0x0902}, {0x093A, 0x093A}, {0x093C, 0x093C},
-        {0x0941, 0x0948}, {0x094D, 0x094D}, {0x0951, 0x0957}, {0x0962, 0x0963}, {0x0981, 0x0981},
-        {0x09BC, 0x09BC}, {0x09C1, 0x09C4}, {0x09CD, 0x09CD}, {0x09E2, 0x09E3}, {0x0A01, 0x0A02},
-        {0x0A3C, 0x0A3C}, {0x0A41, 0x0A51}, {0x0A70, 0x0A71}, {0x0A75, 0x0A75}, {0x0A81, 0x0A82},
-        {0x0ABC, 0x0ABC}, {0x0AC1, 0x0AC8}, {0x0ACD, 0x0ACD}, {0x0AE2, 0x0AE3}, {0x0B01, 0x0B01},
-        {0x0B3C, 0x0B3C}, {0x0B3F, 0x0B3F}, {0x0B41, 0x0B44}, {0x0B4D, 0x0B4D}, {0x0BC0, 0x0BC0},
-        {0x0BCD, 0x0BCD}, {0x0C3E, 0x0C40}, {0x0C46, 0x0C56}, {0x0CBC, 0x0CBC}, {0x0CCC, 0x0CCD},
-        {0x0D41, 0x0D44}, {0x0D4D, 0x0D4D}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E},
-        {0x0EB1, 0x0EB1}, {0x0EB4, 0x0EBC}, {0x0EC8, 0x0ECE}, {0x0F71, 0x0F7E}, {0x0F80, 0x0F84},
-        {0x102D, 0x1030}, {0x1032, 0x1037}, {0x1039, 0x103A}, {0x103D, 0x103E}, {0x1058, 0x1059},
-        {0x105E, 0x1060}, {0x1071, 0x1074}, {0x1082, 0x1082}, {0x1085, 0x1086}, {0x108D, 0x108D},
-        {0x109D, 0x109D}, {0x135D, 0x135F}, {0x17B7, 0x17BD}, {0x17C6, 0x17C6}, {0x17C9, 0x17D3},
-        {0x1AB0, 0x1ACE}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20F0}, {0xA8E0, 0xA8F1}, {0xAA7C, 0xAA7C},
-        {0xFB1E, 0xFB1E}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
-    };
-    if (u < 0x0300)
-        return false;
-    for (const auto& range : kMarks)
-        if (u >= range.first && u <= range.last)
-            return true;
-    return false;
-}
-
 bool IsRightToLeftLetter(char16_t u)
 {
     return (u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
@@ -233,7 +201,7 @@ bool MarkMeets(const CEDOCRect& mark, const CEDOCRect& letter)
 
 bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context)
 {
-    if (run.text.size() != 1 || run.glyphs.size() != 1 || !IsNonspacingMark(run.text[0]) || !context.Page())
+    if (run.text.size() != 1 || run.glyphs.size() != 1 || !platform::IsNonspacingMark(run.text[0]) || !context.Page())
         return false;
     const CEDOCRect mark = Normalized(run.glyphs[0].box);
     // A font draws the mark just after its letter: the last few phrases shown are looked at,
@@ -253,7 +221,7 @@ bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context)
             for (ListPosition lp = phrase->letters.GetHeadPosition(); lp; ++index) {
                 const ListPosition at = lp;
                 auto* letter = dynamic_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
-                if (!letter || IsNonspacingMark(phrase->text.GetAt(index)))
+                if (!letter || platform::IsNonspacingMark(phrase->text.GetAt(index)))
                     continue;
                 found = letter->state == 0 && MarkMeets(mark, Normalized(*letter)) ? letter : nullptr;
                 foundPhrase = phrase;
@@ -272,7 +240,7 @@ bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context)
         for (ListPosition lp = phrase->letters.GetHeadPosition(); lp; ++index) {
             const ListPosition at = lp;
             auto* letter = dynamic_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
-            if (!letter || letter->state != 0 || IsNonspacingMark(phrase->text.GetAt(index)) ||
+            if (!letter || letter->state != 0 || platform::IsNonspacingMark(phrase->text.GetAt(index)) ||
                 !MarkOn(mark, Normalized(*letter)))
                 continue;
             found = letter;
@@ -288,7 +256,7 @@ bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context)
     if (IsRightToLeftLetter(foundPhrase->text.GetAt(foundIndex))) {
         // A right-to-left phrase holds its units as drawn, the reverse of reading order: the
         // mark goes before its letter and before the marks it already has, and reads after them.
-        while (foundIndex > 0 && IsNonspacingMark(foundPhrase->text.GetAt(foundIndex - 1))) {
+        while (foundIndex > 0 && platform::IsNonspacingMark(foundPhrase->text.GetAt(foundIndex - 1))) {
             --foundIndex;
             foundPhrase->letters.GetPrev(foundAt);
         }
@@ -297,7 +265,7 @@ bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context)
     } else {
         // The marks already on the letter stay before this one.
         while (foundIndex + 1 < foundPhrase->text.GetLength() &&
-               IsNonspacingMark(foundPhrase->text.GetAt(foundIndex + 1))) {
+               platform::IsNonspacingMark(foundPhrase->text.GetAt(foundIndex + 1))) {
             ++foundIndex;
             foundPhrase->letters.GetNext(foundAt);
         }

@@ -25,11 +25,6 @@ void NoteLooseAccent(CEDOCPhrase* phrase, ExtractionContext& context);
 
 bool IsLoneAccent(const PendingRun& run);
 
-// A mark that a font draws over or under the letter before it and that takes no room of its
-// own: the Latin, Greek and Cyrillic combining marks, the Hebrew points, the Arabic vowel signs
-// and the like of the Syriac, Thaana, Indic, Myanmar and Ethiopic scripts. In reading order it
-// follows its letter.
-bool IsNonspacingMark(char16_t u);
 
 // A letter of the Hebrew, Arabic, Syriac, Thaana or N'Ko blocks (their presentation forms too),
 // which a phrase holds in drawn order, the reverse of reading order.

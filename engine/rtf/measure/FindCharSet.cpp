@@ -272,7 +272,7 @@ void SplitByCoverage(CEDOCObList& phrases, ListPosition at, CEDOCPhrase& phrase,
         const size_t start = i;
         const char32_t c = platform::NextCodePoint(text, i, invalid);
         // A nonspacing mark before a right-to-left letter (held in drawn order) goes with that letter.
-        const bool mark = c <= 0xFFFF && IsNonspacingMark(static_cast<char16_t>(c));
+        const bool mark = platform::IsNonspacingMark(c);
         if (mark && i < text.size() && IsRightToLeftLetter(text[i])) {
             size_t next = i;
             const char32_t letter = platform::NextCodePoint(text, next, invalid);
