@@ -352,8 +352,10 @@ private:
     }
 
     // A row whose text reaches across its cells' edges on the page is one cell over the row: a
-    // reader wraps such text inside its narrow cell, the row grows, and the page's last lines
-    // go over onto another page. Rows with vertical merges, affixes or turned text stay.
+    // reader wraps such text inside its narrow cell, or squeezes it to a sliver, the row grows,
+    // and the page's last lines go over onto another page. Such a row leaves the cells it
+    // shares with the rows above and below it: their text stays where it is kept, in the
+    // merged area's top cell. Rows with affixes or turned text stay.
     void JoinRowWiderThanItsCells(const BRow& row)
     {
         const std::vector<BCell*> cells = Cells(row);
@@ -361,7 +363,7 @@ private:
             return;
         bool wider = false;
         for (const BCell* cell : cells) {
-            if (cell->mergedAbove || cell->mergedBelow || !HoldsPlainText(*cell))
+            if (!HoldsPlainText(*cell))
                 return;
             if (cell->mergedLeft)
                 continue;
@@ -373,6 +375,13 @@ private:
         }
         if (!wider)
             return;
+        for (BCell* cell : cells) {
+            if (cell->mergedAbove)
+                cell->mergedAbove->mergedBelow = nullptr;
+            if (cell->mergedBelow)
+                cell->mergedBelow->mergedAbove = nullptr;
+            cell->mergedAbove = cell->mergedBelow = nullptr;
+        }
         BCell* first = cells.front();
         for (size_t i = 1; i < cells.size(); ++i) {
             cells[i - 1]->mergedRight = cells[i];
