@@ -442,6 +442,21 @@ TEST(TableWriter, RowWiderThanItsCellsIsOneCell)
     }
 }
 
+// A glyph a little wider than a narrow column of a grid with merged cells is no running text
+// cut into cells: its row keeps its cells and the merged cell beside it.
+TEST(TableWriter, GlyphWiderThanANarrowColumnKeepsItsRow)
+{
+    ModelFactory f;
+    TableBuilder b(f, {0, 80, 82, 160, 240}, {20, 20});
+    b.Texts({{"a", "W", "", "x"}, {"a", "", "c", ""}});
+    b.Merge(0, 3, 2, 1);
+    Document d;
+    const std::string out = d.Write(b.Table());
+    const size_t row = out.find("\\trowd");
+    EXPECT_GT(CellEdges(out.substr(row, out.find("\\pard", row) - row)).size(), 2u) << out;
+    EXPECT_NE(out.find("\\clvmgf"), std::string::npos) << out;
+}
+
 } // namespace
 
 namespace {
