@@ -60,6 +60,16 @@ bool TextReach(const BCell& cell, float& left, float& right)
     return any;
 }
 
+// The largest size of the cell's words, 0 for a cell without words.
+float LargestSize(const BCell& cell)
+{
+    float largest = 0;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;)
+        if (const auto* phrase = dynamic_cast<const CEDOCPhrase*>(cell.objects.GetNextValue(p)))
+            largest = std::max(largest, phrase->size);
+    return largest;
+}
+
 const BCell* Rightmost(const BCell& cell)
 {
     const BCell* right = &cell;
@@ -353,26 +363,46 @@ private:
 
     // A row whose text reaches across its cells' edges on the page is one cell over the row: a
     // reader wraps such text inside its narrow cell, the row grows, and the page's last lines
-    // go over onto another page. Rows with vertical merges, affixes or turned text stay.
+    // go over onto another page. A row that shares cells with the rows above or below it is
+    // joined only where a cell is less than half as wide as its own words, and more than a
+    // letter short of them (a line of running text cut into a grid), which a reader would
+    // squeeze to a sliver; it then leaves those shared cells, whose text stays where it is
+    // kept, in the merged area's top cell. Rows with affixes or turned text stay.
     void JoinRowWiderThanItsCells(const BRow& row)
     {
         const std::vector<BCell*> cells = Cells(row);
         if (cells.size() < 2)
             return;
-        bool wider = false;
+        bool wider = false, sliver = false, shared = false;
         for (const BCell* cell : cells) {
-            if (cell->mergedAbove || cell->mergedBelow || !HoldsPlainText(*cell))
+            if (!HoldsPlainText(*cell))
                 return;
+            shared = shared || cell->mergedAbove || cell->mergedBelow;
             if (cell->mergedLeft)
                 continue;
             float left = 0, right = 0;
             PartEdges(*cell, kCellMain, flags_, left, right);
-            // A word that runs two points past its cell on either side.
             float textLeft = 0, textRight = 0;
-            wider = wider || (TextReach(*cell, textLeft, textRight) && (textLeft < left - 2 || textRight > right + 2));
+            if (!TextReach(*cell, textLeft, textRight))
+                continue;
+            // A word that runs two points past its cell on either side.
+            wider = wider || textLeft < left - 2 || textRight > right + 2;
+            // The text of a merged area comes from all its rows: only a cell of one row tells. A
+            // glyph a little wider than a narrow column is no line cut apart: more than a letter
+            // (an em of its largest size) must be left over.
+            const float over = textRight - textLeft - (right - left);
+            sliver = sliver || (!cell->mergedAbove && !cell->mergedBelow && right - left < (textRight - textLeft) / 2 &&
+                                over > LargestSize(*cell));
         }
-        if (!wider)
+        if (!wider || (shared && !sliver))
             return;
+        for (BCell* cell : cells) {
+            if (cell->mergedAbove)
+                cell->mergedAbove->mergedBelow = nullptr;
+            if (cell->mergedBelow)
+                cell->mergedBelow->mergedAbove = nullptr;
+            cell->mergedAbove = cell->mergedBelow = nullptr;
+        }
         BCell* first = cells.front();
         for (size_t i = 1; i < cells.size(); ++i) {
             cells[i - 1]->mergedRight = cells[i];

@@ -397,31 +397,64 @@ TEST(TableWriter, AnEdgeCuttingThroughTextMovesBetweenTheTexts)
 
 TEST(TableWriter, RowWiderThanItsCellsIsOneCell)
 {
+    // A row that shares a merged cell with the row below it (a margin note beside a paragraph
+    // read as a grid) leaves that cell rather than squeeze its text to a sliver.
     struct Case {
         const char* name;
         std::vector<std::string> first;
+        int mergedColumn; // merged with the cell below it; -1 none
         std::vector<int> edges;
     } cases[] = {
-        {"caption across the grid", {"", "Figure four: the glyphs of the dingbat face in one table", "", ""}, {6400}},
-        {"words inside their cells", {"a", "b", "", "d"}, {1600, 3200, 4800, 6400}},
+        {"caption across the grid", {"", "Figure four: the glyphs of the dingbat face in one table", "", ""}, -1, {6400}},
+        {"words inside their cells", {"a", "b", "", "d"}, -1, {1600, 3200, 4800, 6400}},
+        {"paragraph beside a merged note", {"", "Figure four: the glyphs of the dingbat face in one table", "", "x"}, 3,
+         {6400}},
+        // (the last edge a merged row's spacer cell)
+        {"words beside a merged note", {"a", "b", "", "x"}, 3, {1600, 3200, 4800, 6400, 6400}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFactory f;
         TableBuilder b(f, ColumnEdges(4), {20, 20});
-        b.Texts({c.first, {"a", "b", "c", "d"}});
+        b.Texts({c.first, {"a", "b", "c", ""}});
+        if (c.mergedColumn >= 0)
+            b.Merge(0, c.mergedColumn, 2, 1);
         Document d;
         const std::string out = d.Write(b.Table());
         const size_t second = out.find("\\row ");
         ASSERT_NE(second, std::string::npos);
         EXPECT_EQ(CellEdges(out.substr(0, out.find("\\pard", out.find("\\trowd")))), c.edges);
         EXPECT_EQ(CellEdges(d.Definition(b, 1)), (std::vector<int>{1600, 3200, 4800, 6400}));
+        const bool joined = c.edges.size() == 1;
+        EXPECT_EQ(out.find("\\clvmgf") != std::string::npos, !joined && c.mergedColumn >= 0) << out;
         const std::vector<std::string> cells = CellParagraphs(out.substr(0, second));
         ASSERT_EQ(cells.size(), c.edges.size());
-        if (c.edges.size() == 1) {
+        for (const std::string& cell : cells) {
+            std::smatch m;
+            static const std::regex scale(R"(\\charscalex(\d+))");
+            if (std::regex_search(cell, m, scale)) {
+                EXPECT_GE(std::stoi(m[1].str()), 70) << cell;
+            }
+        }
+        if (joined) {
             EXPECT_NE(cells[0].find("dingbat"), std::string::npos) << cells[0];
         }
     }
+}
+
+// A glyph a little wider than a narrow column of a grid with merged cells is no running text
+// cut into cells: its row keeps its cells and the merged cell beside it.
+TEST(TableWriter, GlyphWiderThanANarrowColumnKeepsItsRow)
+{
+    ModelFactory f;
+    TableBuilder b(f, {0, 80, 82, 160, 240}, {20, 20});
+    b.Texts({{"a", "W", "", "x"}, {"a", "", "c", ""}});
+    b.Merge(0, 3, 2, 1);
+    Document d;
+    const std::string out = d.Write(b.Table());
+    const size_t row = out.find("\\trowd");
+    EXPECT_GT(CellEdges(out.substr(row, out.find("\\pard", row) - row)).size(), 2u) << out;
+    EXPECT_NE(out.find("\\clvmgf"), std::string::npos) << out;
 }
 
 } // namespace
