@@ -120,61 +120,48 @@ TEST(FindCharSet, TextTheGlyphSetCoversOnlyInPartIsSplitOntoACopy)
     EXPECT_EQ(PageText(page), u"Hello world\u4E2D\u6587 \u4E2Dend");
 }
 
+// The glyph set shows the ideographs' neighbours but not the ideographs: the characters that
+// make one sign with what they follow (a keycap's parts, an emoji's presentation and joiner, an
+// accent) stay in the face of the sign's first character, since a reader shows a sign cut over
+// two faces as two.
 TEST(FindCharSet, ASplitKeepsEachSignInOneFace)
 {
-    // The glyph set shows the keycap's digit and the smiling faces but not the characters that
-    // make them one sign with what follows: a reader shows a sign cut over two faces as two.
-    TestDoc doc = TextPage("Arial", u"Hello world\u4E2D\u6587 \u4E2Dend 1\uFE0F\u20E3 \u263A\uFE0F \u263A\u200D\u263A");
-    auto loaded = Load(doc);
-    ASSERT_NE(loaded, nullptr);
-    CEDOCPage& page = *loaded->page;
-    ASSERT_EQ(page.fonts.GetCount(), 1);
-    auto* font = static_cast<CEDOCFont*>(page.fonts.GetHead());
-    AdjustPhrase::MeasureContext context;
-    context.Open(&page.fonts, nullptr);
-    FindCharSet(context, *font, page.phrases, nullptr, nullptr, page.fonts);
+    struct Case {
+        std::u16string text;
+        std::vector<std::u16string> moved;
+    };
+    const Case cases[] = {
+        {u"Hello world\u4E2D\u6587 \u4E2Dend 1\uFE0F\u20E3 \u263A\uFE0F \u263A\u200D\u263A", {u"\u4E2D\u6587", u"\u4E2D"}},
+        {u"Hello world\u4E2D\u0301\u6587 \u4E2Dend", {u"\u4E2D\u0301\u6587", u"\u4E2D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+        TestDoc doc = TextPage("Arial", c.text);
+        auto loaded = Load(doc);
+        ASSERT_NE(loaded, nullptr);
+        CEDOCPage& page = *loaded->page;
+        ASSERT_EQ(page.fonts.GetCount(), 1);
+        auto* font = static_cast<CEDOCFont*>(page.fonts.GetHead());
+        AdjustPhrase::MeasureContext context;
+        context.Open(&page.fonts, nullptr);
+        FindCharSet(context, *font, page.phrases, nullptr, nullptr, page.fonts);
 
-    ASSERT_EQ(page.fonts.GetCount(), 2);
-    const auto* copy = static_cast<const CEDOCFont*>(page.fonts.GetTail());
-    std::vector<std::u16string> moved;
-    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
-        const auto* phrase = static_cast<const CEDOCPhrase*>(page.phrases.GetNextValue(p));
-        const std::u16string text(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength()));
-        ASSERT_FALSE(text.empty());
-        SCOPED_TRACE(platform::Utf16ToUtf8(text));
-        EXPECT_NE(text[0], u'\uFE0F');
-        EXPECT_NE(text[0], u'\u20E3');
-        EXPECT_NE(text[0], u'\u200D');
-        EXPECT_NE(text.back(), u'\u200D');
-        if (phrase->font == copy)
-            moved.push_back(text);
+        ASSERT_EQ(page.fonts.GetCount(), 2);
+        const auto* copy = static_cast<const CEDOCFont*>(page.fonts.GetTail());
+        std::vector<std::u16string> moved;
+        for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+            const auto* phrase = static_cast<const CEDOCPhrase*>(page.phrases.GetNextValue(p));
+            const std::u16string text(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength()));
+            ASSERT_FALSE(text.empty());
+            for (char16_t continuing : {u'\uFE0F', u'\u20E3', u'\u200D', u'\u0301'})
+                EXPECT_NE(text[0], continuing) << platform::Utf16ToUtf8(text);
+            EXPECT_NE(text.back(), u'\u200D');
+            if (phrase->font == copy)
+                moved.push_back(text);
+        }
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(PageText(page), c.text);
     }
-    EXPECT_EQ(moved, (std::vector<std::u16string>{u"\u4E2D\u6587", u"\u4E2D"}));
-    EXPECT_EQ(PageText(page), u"Hello world\u4E2D\u6587 \u4E2Dend 1\uFE0F\u20E3 \u263A\uFE0F \u263A\u200D\u263A");
-}
-
-// A nonspacing mark the glyph set covers goes with the letter before it, as a blank does: cut
-// from an ideograph the set lacks, it would read before or after it on its own.
-TEST(FindCharSet, ANonspacingMarkStaysWithItsLetter)
-{
-    TestDoc doc = TextPage("Arial", u"Hello world\u4E2D\u0301\u6587 \u4E2Dend");
-    auto loaded = Load(doc);
-    ASSERT_NE(loaded, nullptr);
-    CEDOCPage& page = *loaded->page;
-    ASSERT_EQ(page.fonts.GetCount(), 1);
-    auto* font = static_cast<CEDOCFont*>(page.fonts.GetHead());
-    AdjustPhrase::MeasureContext context;
-    context.Open(&page.fonts, nullptr);
-    FindCharSet(context, *font, page.phrases, nullptr, nullptr, page.fonts);
-    ASSERT_EQ(page.fonts.GetCount(), 2);
-    auto* copy = static_cast<CEDOCFont*>(page.fonts.GetTail());
-    std::vector<std::string> moved;
-    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
-        const auto* phrase = static_cast<const CEDOCPhrase*>(page.phrases.GetNextValue(p));
-        if (phrase->font == copy)
-            moved.push_back(platform::Utf16ToUtf8({phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength())}));
-    }
-    EXPECT_EQ(moved, (std::vector<std::string>{"\xE4\xB8\xAD\xCC\x81\xE6\x96\x87", "\xE4\xB8\xAD"}));
 }
 
 TEST(FindCharSet, WesternTextOfAFaceNotInstalledKeepsTheWesternRow)
