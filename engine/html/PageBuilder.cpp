@@ -872,8 +872,8 @@ void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybri
     }
 }
 
-// Each number box goes to the first phrase built that asks for it; a box that none took stays
-// among the page's boxes.
+// Each number box goes to the first phrase of the flowing text that asks for it (a phrase of a
+// text box would place it against that box); a box that none took stays among the page's boxes.
 void ClaimBeside(Owned<CPXPhraseBase>& phrases, const std::unordered_map<const BTextSegment*, CPXParaBlock*>& boxes)
 {
     for (auto& phrase : phrases)
@@ -894,7 +894,9 @@ void ClaimBesideInBlock(CPXBlock& block, const std::unordered_map<const BTextSeg
             continue;
         }
         auto& zone = static_cast<CPXZoneBlock&>(*child);
-        if (zone.zoneKind == CPXZoneBlock::kParagraph)
+        // A turned paragraph is written inside a turned box, which would place the number
+        // against itself rather than against the page.
+        if (zone.zoneKind == CPXZoneBlock::kParagraph && static_cast<CPXParaBlock&>(zone).textAngle == 0)
             ClaimBeside(static_cast<CPXParaBlock&>(zone).phrases, boxes);
         else if (zone.zoneKind == CPXZoneBlock::kLineList)
             for (auto& line : static_cast<CPXListBlock&>(zone).lines)
@@ -985,8 +987,6 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         for (const auto& box : model.textBoxes)
             boxes.emplace(box->source, box.get());
         ClaimBesideInBlock(model.root, boxes);
-        for (const auto& box : model.textBoxes)
-            ClaimBeside(box->phrases, boxes);
     }
     // Text boxes may stand outside the flowing text (line numbers in the margin, a heading above
     // it): the page's box takes them in, or it would cut them off; a page of boxes alone is
