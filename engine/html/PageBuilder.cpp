@@ -904,6 +904,21 @@ void ClaimBesideInBlock(CPXBlock& block, const std::unordered_map<const BTextSeg
     }
 }
 
+// The page's text boxes in the order a reader meets them, from the top of the page down (the
+// analysis hands them over from the foot up, box by box); the paragraphs of one box keep theirs.
+void ReadTopDown(CEDOCObList& boxes)
+{
+    std::vector<CEDOCObject*> ordered;
+    for (ListPosition p = boxes.GetHeadPosition(); p;)
+        ordered.push_back(boxes.GetNextValue(p));
+    std::stable_sort(ordered.begin(), ordered.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
+        return static_cast<const BSegment*>(a)->top > static_cast<const BSegment*>(b)->top;
+    });
+    boxes.RemoveAll();
+    for (CEDOCObject* box : ordered)
+        boxes.AddTail(box);
+}
+
 } // namespace
 
 int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes, CEDOCPage& page, CPXPage& model,
@@ -936,6 +951,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         AddLinesOf(textBoxes, lines);
         MatchLineNumbers(lineNumbers, lines, beside);
     }
+    ReadTopDown(textBoxes);
     textBoxes.AddTailList(lineNumbers);
     lineNumbers.RemoveAll();
     AddDrawingLabels(page, root);
