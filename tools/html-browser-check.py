@@ -104,7 +104,8 @@ LINE_NUMBERS = {"layout-line-numbers"}
 
 
 def without_line_numbers(text):
-    return "\n".join(l for l in text.split("\n") if not re.fullmatch(r"\s*\d{1,4}\s*", l))
+    # A number stands on a line of its own, or beside the line it numbers, in the line's text.
+    return re.sub(r"(?<!\S)\d{1,4}(?!\S)", " ", text)
 # Every file is converted in these modes too, and each held to the clipping check: semantic
 # lists (0x20) and plain HTML (0x30).
 CLIP_VARIANTS = (("ours-0x20", "20"), ("ours-0x30", "30"))

@@ -191,6 +191,9 @@ std::unique_ptr<CPXPhraseBase> ModelObject(const LineContext& context, CEDOCObje
         made->SetRect(ToPixelRect(*phrase));
         if (phrase->flags & (CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript))
             made->baselineShift = ToPixels(phrase->scriptOffset);
+        if (context.beside)
+            if (auto it = context.beside->find(phrase); it != context.beside->end())
+                made->beside = it->second;
         return made;
     }
     if (type == kTypePath || type == kTypeImage) {
@@ -238,7 +241,9 @@ void JoinPhrases(Owned<CPXPhraseBase>& phrases)
             return false;
         const auto& first = static_cast<const CPXPhrase&>(a);
         const auto& second = static_cast<const CPXPhrase&>(b);
-        return !(first.tags & (CPXPhraseBase::kNoBreakAfter | CPXPhraseBase::kLineBreakAfter)) &&
+        // A margin number is written at its line's start (or end): the runs stay apart there.
+        const bool besideBetween = first.HasBeside(true) || second.HasBeside(false);
+        return !besideBetween && !(first.tags & (CPXPhraseBase::kNoBreakAfter | CPXPhraseBase::kLineBreakAfter)) &&
                !(second.tags & CPXPhraseBase::kNoBreakBefore) && SameHtmlFont(*first.source, *second.source);
     };
     Owned<CPXPhraseBase> joined;
@@ -275,6 +280,8 @@ void JoinPhrases(Owned<CPXPhraseBase>& phrases)
             last->source = copy;
             last->ownsSource = true;
             last->tags |= phrases[i]->tags & CPXPhraseBase::kNoBreakBefore;
+            // Only the group's first run can have numbers before it, only its last after it.
+            last->beside.insert(last->beside.begin(), phrases[i]->beside.begin(), phrases[i]->beside.end());
         }
         joined.push_back(std::move(phrases[end - 1]));
         i = end;

@@ -8,7 +8,9 @@
 #include "engine/html/PageModel.h"
 #include "engine/rtf/words/Dehyphenation.h"
 
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CEDOCPage;
@@ -27,6 +29,8 @@ struct LineContext {
     std::unordered_set<const CEDOCPhrase*>* rightToLeftDone = nullptr;
     // The word list deciding line-end hyphens; without a callback every hyphen stays.
     DehyphenationLookup dehyphenation{};
+    // The phrases that margin line numbers are written with (see BesideNumber). Null when none.
+    const std::unordered_map<const CEDOCPhrase*, std::vector<BesideNumber>>* beside = nullptr;
 };
 
 struct LineRequest {

@@ -794,6 +794,131 @@ void AddPagePictures(CEDOCPage& page, CPXPage& model)
     }
 }
 
+// A margin line number and the line it numbers: the line beside it that shares more than half
+// of the lower one's height, the nearest of them; the number goes before the line's first
+// phrase when it stands left of the line, after its last when right of it. A number beside an
+// empty line follows the lowest line above it (or, above every line, goes before the highest
+// line below it), so that the numbers still read in their order.
+using BesideMap = std::unordered_map<const CEDOCPhrase*, std::vector<BesideNumber>>;
+
+void AddLinesOf(const CEDOCObList& segments, std::vector<const BHybridLine*>& lines)
+{
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        const auto* segment = dynamic_cast<const BTextSegment*>(static_cast<BSegment*>(segments.GetNextValue(p)));
+        if (!segment)
+            continue;
+        for (ListPosition q = segment->lines.GetHeadPosition(); q;) {
+            const auto* line = static_cast<const BHybridLine*>(segment->lines.GetNextValue(q));
+            if (line->angle == 0 && !line->objects.IsEmpty())
+                lines.push_back(line);
+        }
+    }
+}
+
+const CEDOCPhrase* EndPhrase(const BHybridLine& line, bool last)
+{
+    const CEDOCPhrase* found = nullptr;
+    for (ListPosition p = line.objects.GetHeadPosition(); p;) {
+        if (const CEDOCPhrase* phrase = AsPhrase(line.objects.GetNextValue(p))) {
+            found = phrase;
+            if (!last)
+                break;
+        }
+    }
+    return found;
+}
+
+void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybridLine*>& lines, BesideMap& beside)
+{
+    for (ListPosition p = numbers.GetHeadPosition(); p;) {
+        const auto* segment = dynamic_cast<const BTextSegment*>(static_cast<BSegment*>(numbers.GetNextValue(p)));
+        if (!segment || segment->lines.GetCount() != 1)
+            continue;
+        const auto* number = static_cast<const BHybridLine*>(segment->lines.GetHead());
+        const float numberLeft = number->GetFirstObjectLeft(), numberRight = number->GetLastObjectRight();
+        const float middle = 0.5f * (number->GetTop() + number->GetBottom());
+        const BHybridLine *best = nullptr, *above = nullptr, *below = nullptr;
+        bool after = false;
+        float bestDistance = 0;
+        for (const BHybridLine* line : lines) {
+            const float toRight = line->GetFirstObjectLeft() - numberRight;
+            const float toLeft = numberLeft - line->GetLastObjectRight();
+            if (toRight < 0 && toLeft < 0)
+                continue;
+            const float shared = std::min(line->GetTop(), number->GetTop()) -
+                                 std::max(line->GetBottom(), number->GetBottom());
+            const float lower = std::min(line->GetTop() - line->GetBottom(), number->GetTop() - number->GetBottom());
+            if (shared > 0.5f * lower) {
+                const float distance = toRight >= 0 ? toRight : toLeft;
+                if (!best || distance < bestDistance) {
+                    best = line;
+                    after = toRight < 0;
+                    bestDistance = distance;
+                }
+            } else if (line->GetBottom() > middle) {
+                if (!above || line->GetBottom() < above->GetBottom())
+                    above = line;
+            } else if (line->GetTop() < middle) {
+                if (!below || line->GetTop() > below->GetTop())
+                    below = line;
+            }
+        }
+        if (!best) {
+            best = above ? above : below;
+            after = above != nullptr;
+        }
+        if (const CEDOCPhrase* key = best ? EndPhrase(*best, after) : nullptr)
+            beside[key].push_back({segment, after, nullptr});
+    }
+}
+
+// Each number box goes to the first phrase of the flowing text that asks for it (a phrase of a
+// text box would place it against that box); a box that none took stays among the page's boxes.
+void ClaimBeside(Owned<CPXPhraseBase>& phrases, const std::unordered_map<const BTextSegment*, CPXParaBlock*>& boxes)
+{
+    for (auto& phrase : phrases)
+        for (BesideNumber& number : phrase->beside) {
+            auto it = boxes.find(number.source);
+            if (it == boxes.end() || it->second->besideClaim)
+                continue;
+            it->second->besideClaim = phrase.get();
+            number.box = it->second;
+        }
+}
+
+void ClaimBesideInBlock(CPXBlock& block, const std::unordered_map<const BTextSegment*, CPXParaBlock*>& boxes)
+{
+    for (auto& child : block.children) {
+        if (block.kind != CPXBlock::kLeaf) {
+            ClaimBesideInBlock(static_cast<CPXBlock&>(*child), boxes);
+            continue;
+        }
+        auto& zone = static_cast<CPXZoneBlock&>(*child);
+        // A turned paragraph is written inside a turned box, which would place the number
+        // against itself rather than against the page.
+        if (zone.zoneKind == CPXZoneBlock::kParagraph && static_cast<CPXParaBlock&>(zone).textAngle == 0)
+            ClaimBeside(static_cast<CPXParaBlock&>(zone).phrases, boxes);
+        else if (zone.zoneKind == CPXZoneBlock::kLineList)
+            for (auto& line : static_cast<CPXListBlock&>(zone).lines)
+                ClaimBeside(line->phrases, boxes);
+    }
+}
+
+// The page's text boxes in the order a reader meets them, from the top of the page down (the
+// analysis hands them over from the foot up, box by box); the paragraphs of one box keep theirs.
+void ReadTopDown(CEDOCObList& boxes)
+{
+    std::vector<CEDOCObject*> ordered;
+    for (ListPosition p = boxes.GetHeadPosition(); p;)
+        ordered.push_back(boxes.GetNextValue(p));
+    std::stable_sort(ordered.begin(), ordered.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
+        return static_cast<const BSegment*>(a)->top > static_cast<const BSegment*>(b)->top;
+    });
+    boxes.RemoveAll();
+    for (CEDOCObject* box : ordered)
+        boxes.AddTail(box);
+}
+
 } // namespace
 
 int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes, CEDOCPage& page, CPXPage& model,
@@ -815,6 +940,18 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     // frames, rather than as a table column beside every line.
     CEDOCObList lineNumbers(10);
     zones.AnalyzePageForHtml(page, root, textBoxes, &lineNumbers);
+    // Each number is written with the line it numbers, so that the text reads line by line,
+    // number and line together, as the page shows them.
+    BesideMap beside;
+    if (!settings.PlainMode() && !lineNumbers.IsEmpty()) {
+        std::vector<const BHybridLine*> lines;
+        CEDOCObList segments(10);
+        root.CollectTextSegments(segments);
+        AddLinesOf(segments, lines);
+        AddLinesOf(textBoxes, lines);
+        MatchLineNumbers(lineNumbers, lines, beside);
+    }
+    ReadTopDown(textBoxes);
     textBoxes.AddTailList(lineNumbers);
     lineNumbers.RemoveAll();
     AddDrawingLabels(page, root);
@@ -824,7 +961,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         GroupPositionedGraphics(page, fields);
 
     std::unordered_set<const CEDOCPhrase*> rightToLeftDone;
-    BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation}, {}};
+    BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation, beside.empty() ? nullptr : &beside}, {}};
     model.SetRect(ToPixelRect(page.pageRect));
 
     for (ListPosition p = textBoxes.GetHeadPosition(); p;) {
@@ -853,6 +990,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
                           request);
         box->SetRect(request.rect);
         CollectTextBoxStyles(*box, sheet, model, settings);
+        box->boxNumber = static_cast<int>(model.textBoxes.size()) + 1;
         model.textBoxes.push_back(std::move(box));
     }
 
@@ -860,6 +998,12 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         state.textBoxes.push_back(box->Rect());
     BuildBlockTree(root, model.root, model.Rect(), state);
     settings.listItemTextLeft = state.listItemTextLeft;
+    if (!beside.empty()) {
+        std::unordered_map<const BTextSegment*, CPXParaBlock*> boxes;
+        for (const auto& box : model.textBoxes)
+            boxes.emplace(box->source, box.get());
+        ClaimBesideInBlock(model.root, boxes);
+    }
     // Text boxes may stand outside the flowing text (line numbers in the margin, a heading above
     // it): the page's box takes them in, or it would cut them off; a page of boxes alone is
     // their page as a whole.

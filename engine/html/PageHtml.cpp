@@ -147,6 +147,9 @@ void WriteTextBoxDivs(CPXPage& page, HTML4ConversionSettings& settings, TextSink
     int k = 0;
     for (auto& box : page.textBoxes) {
         ++k;
+        // Written beside the line it numbers, in the flowing text.
+        if (!plain && box->besideClaim && !box->needsInlineStyle)
+            continue;
         if (!plain) {
             if (box->needsInlineStyle) {
                 sink += "<DIV style=\"";

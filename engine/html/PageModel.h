@@ -54,6 +54,19 @@ public:
     int bottom = 0;
 };
 
+class CPXParaBlock;
+
+// A margin line number written with a phrase of the line it numbers: its segment as the
+// analysis gave it, and the text box made of it once the page's boxes are built. It goes before
+// the first phrase of a line it stands left of, after the last of a line it stands right of, or,
+// beside an empty line, after the line above. The number then reads with its line rather than
+// with the page's other boxes.
+struct BesideNumber {
+    const BTextSegment* source = nullptr;
+    bool after = false;
+    const CPXParaBlock* box = nullptr;
+};
+
 class CPXPhraseBase : public CPXRect {
 public:
     enum Kind { kText = 1, kInlinePicture = 2, kFormField = 3 };
@@ -62,6 +75,14 @@ public:
     explicit CPXPhraseBase(int kind) : kind(kind) {}
     int kind;
     int tags = 0;
+    std::vector<BesideNumber> beside;
+    bool HasBeside(bool after) const
+    {
+        for (const BesideNumber& number : beside)
+            if (number.after == after)
+                return true;
+        return false;
+    }
 };
 
 class CPXPhrase : public CPXPhraseBase {
@@ -163,6 +184,10 @@ public:
     float textAngle = 0;
     int verticalShift = 0;
     int horizontalShift = 0;
+    // A margin line number written beside a phrase of its line (see BesideNumber)
+    // rather than among the page's boxes; its number among them (from 1) names its rule.
+    const CPXPhraseBase* besideClaim = nullptr;
+    int boxNumber = 0;
 };
 
 class CPXCell : public CPXRect, public CPXText {

@@ -83,6 +83,8 @@ void SplitAtDashes(Owned<CPXPhraseBase>& objects)
         // The last piece keeps the run's marks; the first its no-break opening.
         split[split.size() - cuts.size()]->tags |= phrase->tags & CPXPhraseBase::kNoBreakBefore;
         split.back()->tags |= phrase->tags & ~CPXPhraseBase::kNoBreakBefore;
+        for (const BesideNumber& number : phrase->beside)
+            (number.after ? *split.back() : *split[split.size() - cuts.size()]).beside.push_back(number);
     }
     objects = std::move(split);
 }

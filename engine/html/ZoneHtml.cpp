@@ -5,9 +5,32 @@
 
 namespace html {
 
+namespace {
+
+// A margin line number the phrase took from the page's boxes, placed by its box's rule as the
+// box would be; the blanks part it from its line's words when the text is read or copied, and
+// it takes none of its paragraph's indent or alignment.
+void WriteBox(const CPXParaBlock& box, HTML4ConversionSettings& settings, TextSink& sink)
+{
+    HtmlPrint(sink, "<SPAN id=\"tx%d\" style=\"text-indent:0px;text-align:left;white-space:nowrap;\"> ", box.boxNumber);
+    WritePhraseList(box.phrases, settings, sink);
+    sink += " </SPAN>";
+}
+
+void WriteBeside(const CPXPhraseBase& object, bool after, HTML4ConversionSettings& settings, TextSink& sink)
+{
+    for (const BesideNumber& number : object.beside)
+        if (number.after == after && number.box && number.box->besideClaim == &object &&
+            !number.box->needsInlineStyle)
+            WriteBox(*number.box, settings, sink);
+}
+
+} // namespace
+
 void WritePhraseList(const Owned<CPXPhraseBase>& phrases, HTML4ConversionSettings& settings, TextSink& sink)
 {
     for (const auto& object : phrases) {
+        WriteBeside(*object, false, settings, sink);
         if (object->tags & CPXPhraseBase::kNoBreakBefore)
             sink += "<NOBR>";
         switch (object->kind) {
@@ -26,6 +49,7 @@ void WritePhraseList(const Owned<CPXPhraseBase>& phrases, HTML4ConversionSetting
         }
         if (object->tags & CPXPhraseBase::kNoBreakAfter)
             sink += "</NOBR>";
+        WriteBeside(*object, true, settings, sink);
         if (object->tags & CPXPhraseBase::kLineBreakAfter)
             sink += "<BR>\n";
     }

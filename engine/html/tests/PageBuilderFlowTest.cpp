@@ -1,6 +1,7 @@
 // The page builder's flowing text as whole documents show it: the page box stays on the page,
-// a heading's number reads as a word of its own, a column of line numbers is no list, and a
-// block of short lines keeps the width its lines were broken in.
+// a heading's number reads as a word of its own, a column of line numbers is no list, margin
+// line numbers read with their lines, text boxes read from the top down, and a block of short
+// lines keeps the width its lines were broken in.
 #include "engine/html/Html4Document.h"
 
 #include "testsupport/MemoryPdf.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 using namespace html;
@@ -119,6 +122,63 @@ TEST(PageBuilderFlow, LineNumbersBesideCodeAreNoList)
     const std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
     EXPECT_NE(text.find("36 \\newcommand\\Harbour[3]{%"), std::string::npos) << text;
     EXPECT_NE(text.find("41 }"), std::string::npos) << text;
+}
+
+// Running line numbers down the margin beside a paragraph read with the lines they number, in
+// the flowing text (a number beside an empty line after the line above), and each stays at its
+// place in the margin rather than in the text's line.
+TEST(PageBuilderFlow, MarginLineNumbersReadWithTheirLines)
+{
+    const char* words[] = {"Alder", "Birch", "Cedar", "Damson", "Elder", "Fir", "Gorse", "Hazel", "Ivy", "Juniper"};
+    std::string content;
+    for (int i = 0; i < 12; ++i) {
+        const int y = 700 - 24 * i;
+        content += Line("F1", 10, 40, y, std::to_string(i + 1));
+        if (i < 10)
+            content += Line("F1", 11, 90, y, std::string(words[i]) +
+                                                 " grows by the harbour wall where the keepers walk at night and the");
+    }
+    const std::string html = Convert(OnePage(content), 0x1);
+    const std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
+    const std::string flat = std::regex_replace(text, std::regex("\\s+"), " ");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NE(flat.find(" " + std::to_string(i + 1) + " " + words[i] + " grows"), std::string::npos)
+            << words[i] << "\n" << html;
+    EXPECT_NE(flat.find("Juniper grows by the harbour wall where the keepers walk at night and the 11 12 "),
+              std::string::npos)
+        << html;
+    // Still placed by its own rule, beside the text.
+    EXPECT_NE(html.find("#page_1 #tx3 {position:absolute;"), std::string::npos) << html;
+    EXPECT_GT(RuleValue(html, "#page_1 #tx3", "top"), RuleValue(html, "#page_1 #tx2", "top")) << html;
+    EXPECT_EQ(html.find("<DIV id=\"tx3\">"), std::string::npos) << html;
+    EXPECT_NE(html.find("<SPAN id=\"tx3\""), std::string::npos) << html;
+}
+
+// A page of numbered code that the analysis gives as text boxes (names set in the margin beside
+// the code) reads from the top down, box after box, as the page does: the analysis hands its
+// boxes over from the foot up.
+TEST(PageBuilderFlow, TextBoxesReadFromTheTopDown)
+{
+    std::ifstream file(TIDE_DEBIAN_CORPUS_DIR "/../pdf-corpus-wide/pdf/texlive-latex-base-doc/usr/share/doc/"
+                                             "texlive-doc/latex/base/classes.pdf",
+                       std::ios::binary);
+    if (!file)
+        GTEST_SKIP() << "no wide-set file";
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string html = Convert(bytes.str(), 0x1);
+    const size_t from = html.find("<DIV id=\"page_9\">"), to = html.find("<DIV id=\"page_10\">");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string text = std::regex_replace(html.substr(from, to - from), std::regex("<[^>]*>"), "");
+    size_t last = 0;
+    for (const char* line : {"142", "146 \\DeclareRobustCommand\\footnotesize{%", "180 ",
+                             "185 \\DeclareRobustCommand\\LARGE", "190 "}) {
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        EXPECT_GT(at, last) << line << "\n" << text;
+        last = at;
+    }
 }
 
 // A block of short lines is written in the width of its lines, not of its column, so that the

@@ -323,14 +323,17 @@ bool FirstPageHtml(const char* name, std::string& html)
 }
 
 // A column of running line numbers stands in the page's margin as one text box a number, all
-// inside the page's box, and the text beside it flows as paragraphs, not as a table.
+// inside the page's box, each written with the line it numbers, and the text beside it flows as
+// paragraphs, not as a table.
 TEST(PageModelCorpusPage, RunningLineNumbersStandBesideTheTextAsTextBoxes)
 {
     std::string html;
     if (!FirstPageHtml("layout-line-numbers.pdf", html))
         GTEST_SKIP() << "no corpus file";
     EXPECT_EQ(html.find("<TABLE"), std::string::npos);
-    EXPECT_NE(html.find("<DIV id=\"tx28\"><SPAN class=\"ft0\">28</SPAN></DIV>"), std::string::npos) << html;
+    EXPECT_NE(html.find("#tx28 {position:absolute;"), std::string::npos) << html;
+    EXPECT_NE(html.find("\"> <SPAN class=\"ft0\">28</SPAN> </SPAN>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<DIV id=\"tx"), std::string::npos) << html;
     EXPECT_EQ(html.find("<DIV id=\"tx29\">"), std::string::npos);
     EXPECT_EQ(html.find("left:-"), std::string::npos);
     EXPECT_NE(html.find(">BEACON ORCHARD CARGO CURRENT</P>"), std::string::npos);
