@@ -12,7 +12,11 @@ double EffectiveFontSize(const TextState& text, const OrelMatrix& ctm, const Ore
 {
     OrelRect box;
     if (text.font && text.font->subtype == "Type3") {
-        box = MapBoxThreeCorners(text.font->GetFontBBox(), text.font->GetFontMatrix());
+        // An em as the widths measure it; the glyph box of a subset that holds a few glyphs
+        // (one asterisk, one dollar sign) is no measure of the font's size.
+        const double em = text.font->Type3EmInGlyphUnits();
+        box = MapBoxThreeCorners(em > 0 ? OrelRect(0, em, em, 0) : text.font->GetFontBBox(),
+                                 text.font->GetFontMatrix());
     } else {
         // The box of every other font in text space, the same for every run.
         static const OrelRect kStandardBox =
