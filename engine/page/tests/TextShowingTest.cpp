@@ -789,6 +789,29 @@ TEST(FontTextSources, Type3TextIsSetInTheEmItsWidthsMeasure)
     }
 }
 
+TEST(FontTextSources, TextAtASlantIsTheSizeOfItsEm)
+{
+    // A watermark: 100-point text turned by 55 degrees, by the text matrix or by the CTM, is
+    // 100-point text; turned by a quarter, or upright, it stays so.
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"text matrix", "BT /F1 100 Tf 0.5736 0.8192 -0.8192 0.5736 150 150 Tm (draft) Tj ET"},
+        {"CTM", "q 0.5736 -0.8192 0.8192 0.5736 100 600 cm BT /F1 100 Tf 0 0 Td (draft) Tj ET Q"},
+        {"quarter turn", "BT /F1 100 Tf 0 1 -1 0 300 100 Tm (draft) Tj ET"},
+        {"upright", "BT /F1 100 Tf 50 400 Td (draft) Tj ET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageText text =
+            TextOf(OneFontPage("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", {}, c.shown));
+        EXPECT_EQ(text.text, "draft");
+        EXPECT_NEAR(text.largestSize, 100, 0.1);
+    }
+}
+
 TEST(FontTextSources, Type3ProcedureBox)
 {
     struct Case {
