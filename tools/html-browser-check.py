@@ -42,7 +42,7 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
     by more than 2 % (the height may grow); text nodes set under 6 px where the PDF's is not, or
     under 70 % of their PDF size (read from pdftohtml -xml's font sizes: the median of its words'
     smallest sizes, or the smallest size of the PDF's pieces of text about the node's place that
-    hold its words or words they begin, when that is smaller; "small-by-height"
+    hold its words or words holding them, when that is smaller; "small-by-height"
     counts them as earlier, with the size read from pdftotext -bbox's word heights); runs of different
     text nodes drawn over each other (sharing more than 40 % of the lower one's height); scripts
     whose letters in the DOM are under 99 % of "tideconv text"'s; and the PDF's line-end hyphens
@@ -666,7 +666,7 @@ def pdf_font_sizes(pdf, password):
 
 def placed_size(sizes, at, words):
     """The smallest size of the PDF's pieces of text within PLACED_REACH of AT (page, left, top,
-    right, bottom in points) that hold one of WORDS or a word they begin (a logo's letter: "T"
+    right, bottom in points) that hold one of WORDS or a word holding one (a logo's letter: "E"
     of "TEX"); None when there is none."""
     if not at or not getattr(sizes, "placed", None):
         return None
@@ -675,7 +675,7 @@ def placed_size(sizes, at, words):
     for left, top, right, bottom, size, piece in sizes.placed.get(page, ()):
         if max(0.0, left - x1, x0 - right) > PLACED_REACH or max(0.0, top - y1, y0 - bottom) > PLACED_REACH:
             continue
-        if (found is None or size < found) and (piece & words or any(p.startswith(w) for p in piece for w in words)):
+        if (found is None or size < found) and (piece & words or any(w in p for p in piece for w in words)):
             found = size
     return found
 
