@@ -40,7 +40,9 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
   - measures (ours, every file, each mode; reported and summed, not held): text runs left of or
     above the document's edge; runs cut by a clipping ancestor; page boxes off the PDF page's size
     by more than 2 % (the height may grow); text nodes set under 6 px where the PDF's is not, or
-    under 70 % of their PDF size (read from pdftohtml -xml's font sizes; "small-by-height"
+    under 70 % of their PDF size (read from pdftohtml -xml's font sizes: the median of its words'
+    smallest sizes, or the smallest size of the PDF's pieces of text about the node's place that
+    hold its words or words holding them, when that is smaller; "small-by-height"
     counts them as earlier, with the size read from pdftotext -bbox's word heights); runs of different
     text nodes drawn over each other (sharing more than 40 % of the lower one's height); scripts
     whose letters in the DOM are under 99 % of "tideconv text"'s; and the PDF's line-end hyphens
@@ -126,6 +128,9 @@ WORD_HEIGHT_PER_SIZE = 1.3
 PAGE_SIZE_SHARE = 0.02
 # Two runs are drawn over each other when they share more than this part of the lower one's height.
 OVERPRINT_SHARE = 0.4
+# How far (points, across and along) a text node may stand from the PDF's pieces of text it is
+# read against: two lines or so.
+PLACED_REACH = 24.0
 
 # Appended to a copy of each HTML. Runs after the page's own onload (which builds the dynamic
 # tables) and writes its findings into the DOM as a JSON script element.
@@ -204,7 +209,19 @@ window.addEventListener("load", function () {
     var clips = clipsOf(parent), whole = document.createRange();
     whole.selectNodeContents(text);
     var pieces = whole.getClientRects();
-    out.fonts.push([px(style(parent).fontSize), text.data.replace(/\s+/g, " ").trim().substr(0, 60)]);
+    // Where on its page (in the PDF's points from the page's corner) the node begins.
+    var at = null;
+    for (var e = parent; e && !at; e = e.parentElement) {
+      if (e.tagName != "DIV" || !/^page_[0-9]+$/.test(e.id)) continue;
+      var pr = e.getBoundingClientRect(), pcs = style(e);
+      var ox = pr.left - px(pcs.marginLeft), oy = pr.top - px(pcs.marginTop);
+      for (var q = 0; q < pieces.length && !at; ++q)
+        if (pieces[q].width && pieces[q].height)
+          at = [parseInt(e.id.substr(5), 10), (pieces[q].left - ox) * 0.75, (pieces[q].top - oy) * 0.75,
+                (pieces[q].right - ox) * 0.75, (pieces[q].bottom - oy) * 0.75];
+      break;
+    }
+    out.fonts.push([px(style(parent).fontSize), text.data.replace(/\s+/g, " ").trim().substr(0, 60), at]);
     for (var q = 0; q < pieces.length; ++q) {
       if (!pieces[q].width || !pieces[q].height) continue;
       var x = rect(pieces[q]), worst = 0, by = "";
@@ -606,27 +623,62 @@ def pdf_words(pdf, password):
     return text, heights, raw
 
 
+class FontSizes(dict):
+    """Word -> its smallest font size in the PDF in CSS pixels; `placed` holds per page the
+    text pieces (left, top, right, bottom in points, size in CSS pixels, words)."""
+
+    def __init__(self):
+        super().__init__()
+        self.placed = collections.defaultdict(list)
+
+
 def pdf_font_sizes(pdf, password):
     """Each word's smallest font size in the PDF in CSS pixels, from pdftohtml -xml's font
-    specs (the size the text is set in, turned or not, whatever the face's ascent and descent);
-    None without pdftohtml."""
+    specs (the size the text is set in, turned or not, whatever the face's ascent and descent),
+    with the pieces of text where they stand (FontSizes); None without pdftohtml."""
     if not shutil.which("pdftohtml"):
         return None
     pw = ["-upw", password] if password else []
     run = subprocess.run(["pdftohtml", "-xml", "-i", "-stdout", "-q", "-nodrm", "-zoom", "1"] + pw + [pdf],
                          capture_output=True, check=False, timeout=600)
     xml = run.stdout.decode("utf-8", errors="replace")
-    fonts, sizes = {}, {}
+    fonts, sizes = {}, FontSizes()
     for fid, size in re.findall(r'<fontspec id="(\d+)" size="(-?\d+)"', xml):
         fonts[fid] = float(size) * 96 / 72
-    for fid, body in re.findall(r'<text [^>]*font="(\d+)"[^>]*>(.*?)</text>', xml):
+    page = 0
+    for m in re.finditer(r'<page number="(\d+)"|<text top="(-?[\d.]+)" left="(-?[\d.]+)" width="(-?[\d.]+)" '
+                         r'height="(-?[\d.]+)"[^>]*font="(\d+)"[^>]*>(.*?)</text>', xml):
+        if m.group(1):
+            page = int(m.group(1))
+            continue
+        top, left, width, height, fid, body = m.groups()[1:]
         size = fonts.get(fid)
         if not size or size <= 0:
             continue
-        for word in html.unescape(re.sub(r"<[^>]*>", "", body)).split():
+        words = html.unescape(re.sub(r"<[^>]*>", "", body)).split()
+        for word in words:
             if word not in sizes or size < sizes[word]:
                 sizes[word] = size
+        if words:
+            x, y = float(left), float(top)
+            sizes.placed[page].append((x, y, x + float(width), y + float(height), size, set(words)))
     return sizes or None
+
+
+def placed_size(sizes, at, words):
+    """The smallest size of the PDF's pieces of text within PLACED_REACH of AT (page, left, top,
+    right, bottom in points) that hold one of WORDS or a word holding one (a logo's letter: "E"
+    of "TEX"); None when there is none."""
+    if not at or not getattr(sizes, "placed", None):
+        return None
+    page, x0, y0, x1, y1 = at
+    found = None
+    for left, top, right, bottom, size, piece in sizes.placed.get(page, ()):
+        if max(0.0, left - x1, x0 - right) > PLACED_REACH or max(0.0, top - y1, y0 - bottom) > PLACED_REACH:
+            continue
+        if (found is None or size < found) and (piece & words or any(w in p for p in piece for w in words)):
+            found = size
+    return found
 
 
 def hyphen_pairs(pdf_text):
@@ -664,10 +716,16 @@ def small_runs(fonts, heights, sizes=None):
     size, the PDF's size read from its font specs (SIZES) or else from the words' heights on the
     page; returns (count, letters, examples)."""
     count, letters, examples = 0, 0, []
-    for size, text in fonts:
+    for size, text, *place in fonts:
         if sizes:
-            found = sorted(sizes[w] for w in text.split() if w in sizes)
+            words = set(text.split())
+            found = sorted(sizes[w] for w in words if w in sizes)
             pdf = found[len(found) // 2] if found else None
+            # A word may stand alone elsewhere in another size, and here only inside a longer
+            # one (a logo's letters): what stands about the node's place counts too.
+            placed = placed_size(sizes, place[0] if place else None, words)
+            if placed is not None:
+                pdf = placed if pdf is None else min(pdf, placed)
         else:
             found = sorted(heights[w] for w in text.split() if w in heights)
             pdf = found[len(found) // 2] / WORD_HEIGHT_PER_SIZE if found else None

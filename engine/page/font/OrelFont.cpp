@@ -133,7 +133,8 @@ OrelFont::OrelFont(CopyTag, const OrelFont& other)
       defaultWidth(other.defaultWidth), registry(other.registry), ordering(other.ordering),
       supplement(other.supplement), toUnicodeFailed(other.toUnicodeFailed), codesAreUnicode(other.codesAreUnicode),
       descriptorKept_(other.descriptorKept_),
-      type3Box_(other.type3Box_)
+      type3Box_(other.type3Box_),
+      type3Em_(other.type3Em_)
 {
     CosMakeNull(fontDescriptor_);
 }

@@ -94,6 +94,10 @@ public:
     // glyph space; worked out once.
     OrelRect GetFontBBox() const;
     OrelMatrix GetFontMatrix() const;
+    // A Type 3 font's em in glyph space units along x (1 / the font matrix's x scale) when its
+    // widths read as parts of such an em, as a text font's do; 0 when they do not (widths of
+    // another unit, none at all), and the glyph box must tell the size. Worked out once.
+    double Type3EmInGlyphUnits() const;
 
     CosObjRef fontDict;
     std::string resourceName;
@@ -130,6 +134,7 @@ private:
     mutable CosObjRef fontDescriptor_;
     // The box a Type 3 font without a usable FontBBox stands in with, once worked out.
     mutable std::optional<OrelRect> type3Box_;
+    mutable std::optional<double> type3Em_;
 
     // depth: how many Type 0 fonts lead to this one.
     OrelFont(const char* resourceName, CosObjRef fontDict, int depth);

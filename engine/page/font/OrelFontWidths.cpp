@@ -238,6 +238,41 @@ OrelRect OrelFont::GetFontBBox() const
     return *type3Box_;
 }
 
+double OrelFont::Type3EmInGlyphUnits() const
+{
+    if (type3Em_)
+        return *type3Em_;
+    type3Em_ = 0.0;
+    const OrelMatrix matrix = GetFontMatrix();
+    const double scale = std::hypot(matrix.a, matrix.b);
+    if (!std::isfinite(scale) || scale < 1e-9)
+        return 0.0;
+    CosObjRef widths = CosDictValue(fontDict, "Widths");
+    const int count = CosGetType(widths) == kCosTypeArray ? CosArrayGetCount(widths) : 0;
+    double sum = 0;
+    int positive = 0;
+    for (int i = 0; i < count; ++i) {
+        CosObjRef element;
+        CosArrayGet(element, widths, i);
+        const int type = CosGetType(element);
+        if (type != kCosTypeInteger && type != kCosTypeReal)
+            continue;
+        const double width = CosGetNumber(element);
+        if (std::isfinite(width) && width > 0) {
+            sum += width;
+            ++positive;
+        }
+    }
+    if (positive == 0)
+        return 0.0;
+    // A text font's glyphs advance by a tenth of an em (a thin space) to two (a wide dash);
+    // widths far outside that are of some other unit than the font matrix's em.
+    const double mean = sum / positive * scale;
+    if (mean >= 0.1 && mean <= 2.0)
+        type3Em_ = 1.0 / scale;
+    return *type3Em_;
+}
+
 OrelMatrix OrelFont::GetFontMatrix() const
 {
     CosObjRef matrix = CosDictValue(fontDict, "FontMatrix");

@@ -127,7 +127,11 @@ TEST(EffectiveFontSize, ThroughTheMatrices)
         {"CTM scales", 10, {}, {1, 0, 0, -2, 0, 800}, nullptr, 20},
         {"extra matrix", 10, {}, {}, &half, 5},
         {"quarter turn: the em's width", 10, {0, 1, -1, 0, 0, 0}, {}, nullptr, 10},
-        {"45 degrees: three corners, the fourth unseen", 10, {r, r, -r, r, 0, 0}, {}, nullptr, 10 * r},
+        {"45 degrees: across the baseline", 10, {r, r, -r, r, 0, 0}, {}, nullptr, 10},
+        {"55 degrees, twice as tall", 10, {std::cos(0.96), std::sin(0.96), -2 * std::sin(0.96), 2 * std::cos(0.96), 0, 0},
+         {}, nullptr, 20},
+        {"turned by the CTM, slanted by the text matrix", 10, {1, 0, 0.3, 1, 0, 0}, {r, -r, r, r, 0, 0}, nullptr, 10},
+        {"slanted upright text: the page's vertical", 10, {1, 0, 0.3, 1, 0, 0}, {}, nullptr, 10},
         {"zero size", 0, {}, {}, nullptr, 0},
     };
     for (const Case& c : cases) {

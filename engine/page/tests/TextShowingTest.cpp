@@ -807,12 +807,13 @@ PageText TextOf(const TestDoc& doc)
 
 TEST(FontTextSources, Type3FontWithoutABoxTakesItsGlyphBoxes)
 {
-    // Glyph space of 50 units to the em: at 10 points a glyph box 40 units tall is 8 points.
+    // Glyph space of 50 units to the em, widths of another unit (six ems a glyph): at 10 points
+    // a glyph box 40 units tall is 8 points, and the box is all that tells the size.
     const std::string font = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.02 0 0 0.02 0 0] /FirstChar 65 "
-                             "/LastChar 66 /Widths [30 30] /Encoding << /Differences [65 /A /B] >> "
+                             "/LastChar 66 /Widths [300 300] /Encoding << /Differences [65 /A /B] >> "
                              "/CharProcs << /A 11 0 R /B 12 0 R >> /Resources << >>";
-    const std::string glyphA = "<< >>\nstream\n30 0 0 -8 28 32 d1 0 0 28 32 re f";
-    const std::string glyphB = "<< >>\nstream\n% drawn as a box\n30 0 2 0 26 30 d1 2 0 24 30 re f";
+    const std::string glyphA = "<< >>\nstream\n300 0 0 -8 28 32 d1 0 0 28 32 re f";
+    const std::string glyphB = "<< >>\nstream\n% drawn as a box\n300 0 2 0 26 30 d1 2 0 24 30 re f";
     const std::string shown = "BT /F1 10 Tf 72 700 Td (ABAB) Tj ET";
     struct Case {
         const char* name;
@@ -825,7 +826,7 @@ TEST(FontTextSources, Type3FontWithoutABoxTakesItsGlyphBoxes)
         {"no box at all", "", {glyphA, glyphB}, 8},
         {"a box of no height", "/FontBBox [0 5 30 5]", {glyphA, glyphB}, 8},
         {"glyphs declaring no box: an em", "/FontBBox [0 0 0 0]",
-         {"<< >>\nstream\n30 0 d0 0 0 28 32 re f", "<< >>\nstream\nq Q 30 0 0 0 28 32 d1"}, 0},
+         {"<< >>\nstream\n300 0 d0 0 0 28 32 re f", "<< >>\nstream\nq Q 300 0 0 0 28 32 d1"}, 0},
         {"a box of its own is kept", "/FontBBox [0 0 50 25]", {glyphA, glyphB}, 5},
     };
     for (const Case& c : cases) {
@@ -837,6 +838,59 @@ TEST(FontTextSources, Type3FontWithoutABoxTakesItsGlyphBoxes)
             EXPECT_NEAR(text.largestSize, c.size, 0.05);
         else
             EXPECT_GT(text.largestSize, 9);
+    }
+}
+
+TEST(FontTextSources, Type3TextIsSetInTheEmItsWidthsMeasure)
+{
+    // A subset of one glyph, as TeX's bitmap fonts are written: 100 units to the em, an asterisk
+    // half an em wide whose box (43 units tall) is the font's. Shown at 12 points it is 12-point
+    // text, whatever the box; widths of no em (none at all, or hundreds of ems) leave the box.
+    struct Case {
+        const char* name;
+        const char* matrix;
+        const char* widths;
+        float size;
+    };
+    const Case cases[] = {
+        {"half an em wide", "[0.01 0 0 0.01 0 0]", "[50]", 12},
+        {"the matrix flips the glyphs", "[0.01 0 0 -0.01 0 0]", "[50]", 12},
+        {"glyphs of no width", "[0.01 0 0 0.01 0 0]", "[0]", 5.16f},
+        {"widths of another unit", "[0.01 0 0 0.01 0 0]", "[3000]", 5.16f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string font = std::string("<< /Type /Font /Subtype /Type3 /FontMatrix ") + c.matrix +
+                                 " /FontBBox [6 2 42 45] /FirstChar 42 /LastChar 42 /Widths " + c.widths +
+                                 " /Encoding << /Differences [42 /asterisk] >> "
+                                 "/CharProcs << /asterisk 11 0 R >> /Resources << >> >>";
+        const PageText text = TextOf(OneFontPage(
+            font, {{11, "<< >>\nstream\n50 0 6 2 42 45 d1 6 2 36 43 re f"}}, "BT /F1 12 Tf 72 700 Td (*) Tj ET"));
+        EXPECT_EQ(text.text, "*");
+        EXPECT_NEAR(text.largestSize, c.size, 0.05);
+    }
+}
+
+TEST(FontTextSources, TextAtASlantIsTheSizeOfItsEm)
+{
+    // A watermark: 100-point text turned by 55 degrees, by the text matrix or by the CTM, is
+    // 100-point text; turned by a quarter, or upright, it stays so.
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"text matrix", "BT /F1 100 Tf 0.5736 0.8192 -0.8192 0.5736 150 150 Tm (draft) Tj ET"},
+        {"CTM", "q 0.5736 -0.8192 0.8192 0.5736 100 600 cm BT /F1 100 Tf 0 0 Td (draft) Tj ET Q"},
+        {"quarter turn", "BT /F1 100 Tf 0 1 -1 0 300 100 Tm (draft) Tj ET"},
+        {"upright", "BT /F1 100 Tf 50 400 Td (draft) Tj ET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageText text =
+            TextOf(OneFontPage("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", {}, c.shown));
+        EXPECT_EQ(text.text, "draft");
+        EXPECT_NEAR(text.largestSize, 100, 0.1);
     }
 }
 
