@@ -816,8 +816,11 @@ private:
             out_ += "\n{";
             // A chart's paragraph is as tall as its picture: it starts and ends where that does.
             const std::optional<CEDOCRect> chartBox = ChartBox(*segment);
-            const float top = chartBox ? chartBox->top : segment->top;
+            float top = chartBox ? chartBox->top : segment->top;
+            const float columnY = y;
+            const size_t spacersAt = out_.size();
             WriteSpacers(y, top, box);
+            const size_t spacersEnd = out_.size();
             // A segment that begins above where the one before ended still follows it in the
             // flow: everything it holds stands that much lower.
             const float late = top - y > 0.05f ? top - y : 0.0f;
@@ -866,6 +869,21 @@ private:
                     written = height && written ? std::optional<float>(*written + *height) : std::nullopt;
                 }
             }
+            // Text whose faces give it no height stands on its baseline: the box has no room
+            // below it, so its lines end there, not one line lower. Spacers to its top would
+            // set every such line lower than on the page and run the column past its band.
+            if (written && *written > 0 && !chartBox && segment->top - segment->bottom < 0.05f &&
+                !(layout && !layout->graphics.empty())) {
+                const float raised = std::min(columnY, segment->bottom + *written);
+                if (raised > top) {
+                    const std::string body = out_.substr(spacersEnd);
+                    out_.resize(spacersAt);
+                    y = columnY;
+                    WriteSpacers(y, raised, box);
+                    out_ += body;
+                    top = raised;
+                }
+            }
             out_ += "\n}";
             // A segment that wrote no paragraph (an empty one, or drawings alone) leaves the
             // flow ending in what came before it: a column of such segments after a table
@@ -877,7 +895,7 @@ private:
             // gap below them instead of pushing the page's last lines over. Shorter ones keep
             // the room, for lines a reader breaks otherwise than we measured.
             if (written && *written > 0)
-                y = std::min(y, segment->top - *written);
+                y = std::min(y, top - *written);
             if (table || list || chart || written)
                 y -= late;
             firstInColumn = false;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -128,6 +129,34 @@ TEST(WritePage, ASegmentBeginningAboveThePreviousEndTakesItsHeightFromTheSpaceBe
     // Every line of the page stands between the top margin and the bottom one.
     const int body = static_cast<int>((792 - context.topMargin - (792 - context.bottomBound)) * 20);
     EXPECT_LE(ExactHeights(rtf), body + 20) << rtf;
+}
+
+// Text in faces that give it no height leaves segments as flat as their baselines: each line
+// stands on its segment's bottom, so the flow ends where the page's lowest line does and does
+// not run one line lower with every column it fills.
+TEST(WritePage, FlatLinesEndOnTheirBaselines)
+{
+    std::string content = "BT /F1 9 Tf";
+    for (int i = 0; i < 16; ++i)
+        content += " 1 0 0 1 72 " + std::to_string(700 - 40 * i) + " Tm (Lighthouse " + std::to_string(i) + ") Tj";
+    content += " ET";
+    LoadedPage loaded(content);
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    const std::vector<BSegment*> segments = Segments(zones);
+    ASSERT_GE(segments.size(), 2u);
+    float lowest = segments.front()->bottom;
+    for (BSegment* segment : segments) {
+        segment->top = segment->bottom;
+        lowest = std::min(lowest, segment->bottom);
+    }
+
+    const std::string rtf = WrittenPage(loaded, zones, context);
+    ASSERT_NE(rtf.find("Lighthouse 15"), std::string::npos);
+    const int band = static_cast<int>((792 - context.topMargin - lowest) * 20);
+    EXPECT_LE(ExactHeights(rtf), band + 20) << rtf;
+    EXPECT_GE(ExactHeights(rtf), band - 20) << rtf;
 }
 
 // A reader that meets a table first after a page break lays the table out on the page before
