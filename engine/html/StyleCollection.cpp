@@ -198,6 +198,18 @@ CHTMLParaProps ParaPropsOfLine(const CPXRect& zone, const CPXLine& line)
     return props;
 }
 
+namespace {
+
+bool LineWiderThanCell(const CPXCell& cell)
+{
+    for (const FittedLine& line : cell.fittedLines)
+        if (line.rect.right - line.rect.left > cell.Width())
+            return true;
+    return false;
+}
+
+} // namespace
+
 CHTMLParaProps ParaPropsOfCell(const CPXCell& cell)
 {
     CHTMLParaProps props;
@@ -210,8 +222,10 @@ CHTMLParaProps ParaPropsOfCell(const CPXCell& cell)
         props.rotatedHeight = cell.Width() - cell.leftSpace;
     } else {
         // A cell fitted on several lines writes its line ends and may wrap: held on one line
-        // it would run past its cell.
-        props.noWrap = cell.fittedLines.size() <= 1 && !cell.overflows;
+        // it would run past its cell. So may a line set wider than its cell (a column the
+        // analysis left narrower than its text): held whole, it would widen the column and
+        // push the table out of its page.
+        props.noWrap = cell.fittedLines.size() <= 1 && !cell.overflows && !LineWiderThanCell(cell);
     }
     if (!cell.phrases.empty() && angle != 90 && angle != 270) {
         const int l = cell.content.left - cell.left;
@@ -246,7 +260,7 @@ CHTMLParaProps ParaPropsOfCell(const CPXCell& cell)
     props.paddingRight = std::min(props.paddingRight, room);
     props.paddingTop = cell.paddingTop;
     props.paddingBottom = cell.paddingBottom;
-    props.breakWords = cell.overflows;
+    props.breakWords = cell.overflows || LineWiderThanCell(cell);
     return props;
 }
 

@@ -192,6 +192,18 @@ void CompleteVerticalMerges(BTable& table)
                     above->mergedBelow = cell;
             }
     }
+    // A sideways span running into a cell that a span from above covers would be written over
+    // that span, and its row would hold more cells than the table has columns: the two spans
+    // part where one meets the other.
+    for (BRow* row : RowsOf(table)) {
+        ListPosition p;
+        for (BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p))
+            if (BCell* right = cell->mergedRight;
+                right && right->mergedLeft == cell && !cell->mergedAbove != !right->mergedAbove) {
+                cell->mergedRight = nullptr;
+                right->mergedLeft = nullptr;
+            }
+    }
 }
 
 } // namespace

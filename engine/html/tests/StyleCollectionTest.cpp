@@ -171,6 +171,32 @@ TEST(StyleCollection, CellPaddingLeavesTheTextItsRoom)
     }
 }
 
+TEST(StyleCollection, ACellLineWiderThanItsCellMayWrap)
+{
+    // A column the analysis left narrower than its text: a line held whole would widen it and
+    // push the table past its page; a line within its cell stays whole.
+    struct Case {
+        const char* name;
+        CPXRect line;
+        bool whole;
+    } cases[] = {
+        {"within its cell", {100, 190, 45, 25}, true},
+        {"as wide as its cell", {100, 200, 45, 25}, true},
+        {"past its cell", {100, 287, 45, 25}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPXCell cell;
+        cell.SetRect({100, 200, 50, 20});
+        cell.content = {100, 200, 45, 25};
+        cell.phrases.push_back(std::make_unique<CPXPhrase>());
+        cell.fittedLines.push_back({c.line, u"} namefont $"});
+        const CHTMLParaProps props = ParaPropsOfCell(cell);
+        EXPECT_EQ(props.noWrap, c.whole);
+        EXPECT_EQ(props.breakWords, !c.whole);
+    }
+}
+
 TEST(StyleCollection, ElementsOfALeafKeepTheirGapsToTheElementAbove)
 {
     ModelFactory factory;

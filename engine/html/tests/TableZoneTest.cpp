@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 using namespace html;
 using layout_test::ModelFactory;
 using layout_test::TableBuilder;
@@ -179,4 +182,71 @@ TEST(TableZone, AColumnHeldOnlyBySpansAsksForTheColumnWidths)
         const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
         EXPECT_EQ(zone.columns.size(), c.columns);
     }
+}
+
+namespace {
+
+// How many columns each row's written cells fill, the spans from the rows above included;
+// a place that two written cells claim counts one column more, as a browser shifts the later.
+std::vector<int> FilledColumns(const CPXTableBlock& zone)
+{
+    int clashes = 0;
+    std::map<std::pair<size_t, int>, bool> taken;
+    std::vector<int> filled;
+    for (size_t r = 0; r < zone.rows.size(); ++r) {
+        int column = 0;
+        for (const auto& cell : zone.rows[r]->cells) {
+            const BCell* source = cell->source;
+            if (!source || source->mergedLeft || source->mergedAbove)
+                continue;
+            while (taken[{r, column}])
+                ++column;
+            int across = 1, down = 1;
+            for (const BCell* c = source; c->mergedRight; c = c->mergedRight)
+                ++across;
+            for (const BCell* c = source; c->mergedBelow; c = c->mergedBelow)
+                ++down;
+            for (int dr = 0; dr < down; ++dr)
+                for (int dc = 0; dc < across; ++dc) {
+                    bool& at = taken[{r + static_cast<size_t>(dr), column + dc}];
+                    clashes += at ? 1 : 0;
+                    at = true;
+                }
+            column += across;
+        }
+        int width = 0;
+        for (const auto& [at, on] : taken)
+            if (on && at.first == r)
+                width = std::max(width, at.second + 1);
+        filled.push_back(width + clashes);
+        clashes = 0;
+    }
+    return filled;
+}
+
+} // namespace
+
+TEST(TableZone, ASidewaysSpanStopsAtACellCoveredFromAbove)
+{
+    ModelFactory factory;
+    factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    TableBuilder table(factory, layout_test::ColumnEdges(3), {30, 30});
+    table.Texts({{"a", "Tall", "c"}, {"Wide", "", "f"}}).Merge(0, 1, 2, 1);
+    // The analysis also runs the lower row's first cell into the covered one.
+    BCell* wide = table.Cell(1, 0);
+    BCell* covered = table.Cell(1, 1);
+    wide->mergedRight = covered;
+    covered->mergedLeft = wide;
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    HTML4ConversionSettings settings;
+    CPXBlock block;
+    block.kind = CPXBlock::kLeaf;
+    BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
+    ASSERT_EQ(block.children.size(), 1u);
+    const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+    EXPECT_EQ(FilledColumns(zone), (std::vector<int>{3, 3}));
+    ASSERT_EQ(zone.rows.size(), 2u);
+    EXPECT_FALSE(zone.rows[1]->cells[0]->IsEmpty());
+    EXPECT_FALSE(zone.rows[1]->cells[2]->IsEmpty());
 }
