@@ -151,7 +151,11 @@ void WriteListParagraphs(std::string& out, const std::vector<ListLine>& lines, L
     float previousBottom = area.top;
     for (const ListLine& line : lines) {
         WriteGap(out, previousBottom - line.top, area);
-        if (line.marker) {
+        if (line.marker && line.empty && line.format == 0) {
+            // A symbol bullet with no text beside it (a piece of a drawing or formula taken for
+            // a marker) is no item: written as one, it shows a bullet the page does not have.
+            WriteGap(out, line.top - line.bottom, area);
+        } else if (line.marker) {
             const int depth = std::clamp(line.depth, 0, ListNumbering::kMaxLevels - 1);
             // A run of items deeper than the last item counts again from its level's start.
             for (int d = previousDepth + 1; d <= depth; ++d)

@@ -70,6 +70,16 @@ float LargestSize(const BCell& cell)
     return largest;
 }
 
+// The height written for `row` in twips: its height on the page, less the rule drawn below it
+// as a cell border, which adds to the row's height. `next` is the row below (null for the last).
+int WrittenRowHeight(const BRow& row, const BRow* next)
+{
+    int height = platform::TwipsRounded(row.top - row.bottom);
+    if (HasRuleBetweenRows(&row, next, false, 0.0f))
+        height -= next && CompareRowBorders(&row, next) ? 20 : 15;
+    return height;
+}
+
 const BCell* Rightmost(const BCell& cell)
 {
     const BCell* right = &cell;
@@ -415,13 +425,16 @@ private:
 
     void BuildTexts(const std::vector<BRow*>& rows)
     {
+        std::map<const BRow*, int> heights;
+        for (size_t i = 0; i < rows.size(); ++i)
+            heights[rows[i]] = WrittenRowHeight(*rows[i], i + 1 < rows.size() ? rows[i + 1] : nullptr);
         int scale = 100;
         for (const BRow* row : rows)
             for (BCell* cell : Cells(*row))
                 for (int part : PartsOf(*cell, flags_)) {
                     PartText& text = texts_[{cell, part}];
                     BuildPart(*cell, part, text);
-                    cell->lineSpacing[part] = text.text.lineSpacing;
+                    cell->lineSpacing[part] = FitSpacingToSpan(*cell, text, heights);
                     cell->charScale[part] = text.text.fieldPercentage;
                     scale = std::min(scale, text.text.fieldPercentage);
                 }
@@ -431,6 +444,28 @@ private:
             for (BCell* cell : Cells(*row))
                 for (int& part : cell->charScale)
                     part = scale;
+    }
+
+    // A cell's exact line spacing, no more than the rows it spans give each of its lines: the
+    // fitting lets a line grow up to the text's top on the page, which may stand above the
+    // row, and a reader grows the span's last row to hold taller lines, which pushes the
+    // rest of the page down and, at its foot, over onto the next page.
+    static int FitSpacingToSpan(const BCell& cell, const PartText& text, const std::map<const BRow*, int>& heights)
+    {
+        const int spacing = text.text.lineSpacing;
+        if (spacing >= 0 || !text.content)
+            return spacing;
+        int span = 0;
+        int steps = 0;
+        // A broken chain that loops back must not hang the writer.
+        for (const BCell* c = &cell; c && steps < 100000; c = c->mergedBelow, ++steps) {
+            const auto found = c->row ? heights.find(c->row) : heights.end();
+            if (found == heights.end())
+                return spacing;
+            span += found->second;
+        }
+        const int each = span / std::max(text.text.lineCount, 1);
+        return -std::min(-spacing, std::max(each, 1));
     }
 
     static bool LeftNeighbourHasText(const BCell& cell)
@@ -684,10 +719,7 @@ std::string BuildRowDefinition(const BRow& row, const BRow* next, float tableLef
                                CEDOCObList& colours, bool rightToLeft, int flags)
 {
     std::string out;
-    int height = platform::TwipsRounded(row.top - row.bottom);
-    // The rule between two rows is drawn as a cell border, which adds to the row's height.
-    if (HasRuleBetweenRows(&row, next, false, 0.0f))
-        height -= next && CompareRowBorders(&row, next) ? 20 : 15;
+    const int height = WrittenRowHeight(row, next);
     platform::AppendPrintf(out, "\\trowd%s \\trrh%d\\trleft%d", rightToLeft ? "\\rtlrow" : "", height, platform::TwipsRounded(tableLeft - areaLeft));
     const std::vector<BCell*> cells = Cells(row);
     for (const BCell* cell : cells)

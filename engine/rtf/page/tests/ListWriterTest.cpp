@@ -187,6 +187,37 @@ TEST_F(ListWriting, ContinuationLineKeepsItsTextAndNoListNumber)
     EXPECT_EQ(ListNumbers(out), (std::vector<int>{1}));
 }
 
+// A symbol bullet with no text beside it is no item: it would show a bullet the page does not
+// have. Its line's height stays as blank paragraphs, so the next item keeps its place. A number
+// alone on its line is text the page shows and stays an item.
+TEST_F(ListWriting, ItemWithoutTextIsNoItemUnlessItsMarkerIsANumber)
+{
+    struct Case {
+        const char* name;
+        int format;
+        const char16_t* marker;
+        size_t items;
+        size_t blanks;
+    } cases[] = {
+        {"symbol bullet", 0, u"\uF0B7", 1, 2},
+        {"number", 2, u"1.", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListLine alone = Item(c.marker, 0, c.format, 700);
+        alone.body.clear();
+        alone.empty = true;
+        CEDOCObList own{10};
+        ListNumbering with(own);
+        const std::string out = WriteWith(with, {alone, Item(c.marker, 0, c.format, 680)}, false);
+        while (!own.IsEmpty())
+            delete own.RemoveHead();
+        EXPECT_EQ(Count(out, "{\\listtext"), c.items) << out;
+        EXPECT_EQ(Count(out, "\\pard\\sl-200\\slmult0\\par"), c.blanks) << out;
+        EXPECT_NE(out.find("{\\f1\\fs20 text}\\par"), std::string::npos) << out;
+    }
+}
+
 // A line whose text wraps keeps its right edge as the right indent; one that does not stays
 // at the area's right (area 72..540).
 TEST_F(ListWriting, RightIndentWhereTheLineKeepsItsRightEdge)

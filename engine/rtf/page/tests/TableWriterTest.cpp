@@ -575,6 +575,50 @@ TEST(TableWriter, CellFittedIntoFewerLinesKeepsThePagePitch)
     EXPECT_NE(cells[0].find("Connected"), std::string::npos) << cells[0];
 }
 
+// A one-line cell whose text stands taller than the rows it spans (a display's "=" beside a
+// fraction, over a thin row) is set no taller than those rows: a reader grows the last of them
+// to hold a taller line, and the rest of the page moves down.
+TEST(TableWriter, CellTextFitsTheRowsItSpans)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> heights;
+        int rowSpan;
+    } cases[] = {
+        {"merged over a row and a thin one", {4.05f, 1.7f}, 2},
+        {"one row", {5.75f}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, {0, 12, 40}, c.heights);
+        b.Add(0, 0, f.PhraseIn(u"=", CEDOCRect(3, 701.6f, 9, 694.4f), 7.5f));
+        b.Add(0, 1, f.PhraseIn(u"(x)", CEDOCRect(14, 701.6f, 26, 694.4f), 7.5f));
+        if (c.rowSpan > 1) {
+            b.Merge(0, 0, c.rowSpan, 1);
+            b.Merge(0, 1, c.rowSpan, 1);
+        }
+        Document d;
+        const std::string out = d.Write(b.Table());
+        int span = 0;
+        static const std::regex height(R"(\\trrh(-?\d+))");
+        for (int row = 0; row < c.rowSpan; ++row) {
+            std::smatch m;
+            const std::string definition = d.Definition(b, row);
+            ASSERT_TRUE(std::regex_search(definition, m, height)) << definition;
+            span += std::stoi(m[1]);
+        }
+        const std::vector<std::string> cells = CellParagraphs(out);
+        ASSERT_GE(cells.size(), 2u) << out;
+        static const std::regex exact(R"(\\sl-(\d+)\\slmult0)");
+        for (int i = 0; i < 2; ++i) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(cells[i], m, exact)) << cells[i];
+            EXPECT_LE(std::stoi(m[1]), span) << cells[i];
+        }
+    }
+}
+
 } // namespace
 
 namespace {
