@@ -16,6 +16,30 @@ using namespace html;
 using layout_test::ModelFactory;
 using layout_test::TableBuilder;
 
+namespace {
+
+// The zone BuildTableZone makes of `table` on a page of its own, with the page, style sheet and
+// block it was built into.
+struct BuiltZone {
+    CEDOCPage page;
+    HtmlStyleSheet sheet;
+    HTML4ConversionSettings settings;
+    CPXBlock block;
+
+    explicit BuiltZone(BTable& table, const HTML4ConversionSettings& given = {}) : settings(given)
+    {
+        block.kind = CPXBlock::kLeaf;
+        BuildTableZone(table, block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
+    }
+    // The one table zone, or null when the build made none or several.
+    const CPXTableBlock* Zone() const
+    {
+        return block.children.size() == 1 ? &static_cast<const CPXTableBlock&>(*block.children[0]) : nullptr;
+    }
+};
+
+} // namespace
+
 TEST(TableZone, MergedCellSpansItsColumnsAndRowsLessItsBorders)
 {
     struct Case {
@@ -35,14 +59,9 @@ TEST(TableZone, MergedCellSpansItsColumnsAndRowsLessItsBorders)
         // "f" stands apart from "c": a row of its own, not the second line of the cell above.
         table.Texts({{"Merged", "", "c"}, {"", "", ""}, {"g", "h", "i"}})
             .TextRight(1, 2, "f").Merge(0, 0, 2, 2).Borders(0, 0, c.borders);
-        CEDOCPage page;
-        HtmlStyleSheet sheet;
-        HTML4ConversionSettings settings;
-        CPXBlock block;
-        block.kind = CPXBlock::kLeaf;
-        BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
-        ASSERT_EQ(block.children.size(), 1u);
-        const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+        const BuiltZone built(table.Table());
+        ASSERT_NE(built.Zone(), nullptr);
+        const CPXTableBlock& zone = *built.Zone();
         ASSERT_EQ(zone.rows.size(), 3u);
         const CPXCell& merged = *zone.rows[0]->cells[0];
         EXPECT_EQ(merged.left, 0);
@@ -98,14 +117,9 @@ TEST(TableZone, OneLineCellIsSetNoTallerThanItsRow)
         factory.Font(0.5f, reach, reach, CEDOCFont::kTrueType, 0, "Liberation Serif");
         TableBuilder table(factory, layout_test::ColumnEdges(2), {16, 16, 16, 16});
         table.Texts({{"1", "first line"}, {"2", "second line"}, {"3", "third line"}, {"4", "last"}});
-        CEDOCPage page;
-        HtmlStyleSheet sheet;
-        HTML4ConversionSettings settings;
-        CPXBlock block;
-        block.kind = CPXBlock::kLeaf;
-        BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
-        ASSERT_EQ(block.children.size(), 1u);
-        const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+        const BuiltZone built(table.Table());
+        ASSERT_NE(built.Zone(), nullptr);
+        const CPXTableBlock& zone = *built.Zone();
         ASSERT_EQ(zone.rows.size(), 4u);
         for (size_t r = 0; r + 1 < zone.rows.size(); ++r)
             for (const auto& cell : zone.rows[r]->cells) {
@@ -139,15 +153,11 @@ TEST(TableZone, PlainModeMakesNoColumnsAndClearsShading)
         ModelFactory factory;
         TableBuilder table(factory, layout_test::ColumnEdges(2), {30, 30});
         table.Texts({{"Heading", ""}, {"a", "b"}}).Merge(0, 0, 1, 2).Shade(1, 0, 0xC0C0C0);
-        CEDOCPage page;
-        HtmlStyleSheet sheet;
         HTML4ConversionSettings settings;
         settings.modeFlags = c.modeFlags;
-        CPXBlock block;
-        block.kind = CPXBlock::kLeaf;
-        BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
-        ASSERT_EQ(block.children.size(), 1u);
-        const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+        const BuiltZone built(table.Table(), settings);
+        ASSERT_NE(built.Zone(), nullptr);
+        const CPXTableBlock& zone = *built.Zone();
         ASSERT_EQ(zone.rows.size(), 2u);
         EXPECT_EQ(zone.columns.size(), c.columns);
         EXPECT_EQ(zone.rows[1]->cells[0]->source->shading, c.shading);
@@ -172,14 +182,9 @@ TEST(TableZone, AColumnHeldOnlyBySpansAsksForTheColumnWidths)
         table.Texts({{"wide heading", "", "c"}, {"d", "ef", "g"}}).Merge(0, 0, 1, 2);
         if (c.secondSpan)
             table.Merge(1, 1, 1, 2);
-        CEDOCPage page;
-        HtmlStyleSheet sheet;
-        HTML4ConversionSettings settings;
-        CPXBlock block;
-        block.kind = CPXBlock::kLeaf;
-        BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
-        ASSERT_EQ(block.children.size(), 1u);
-        const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+        const BuiltZone built(table.Table());
+        ASSERT_NE(built.Zone(), nullptr);
+        const CPXTableBlock& zone = *built.Zone();
         EXPECT_EQ(zone.columns.size(), c.columns);
     }
 }
@@ -237,14 +242,9 @@ TEST(TableZone, ASidewaysSpanStopsAtACellCoveredFromAbove)
     BCell* covered = table.Cell(1, 1);
     wide->mergedRight = covered;
     covered->mergedLeft = wide;
-    CEDOCPage page;
-    HtmlStyleSheet sheet;
-    HTML4ConversionSettings settings;
-    CPXBlock block;
-    block.kind = CPXBlock::kLeaf;
-    BuildTableZone(table.Table(), block, {0, 800, 1000, 0}, 0, {&page, &sheet}, settings);
-    ASSERT_EQ(block.children.size(), 1u);
-    const auto& zone = static_cast<const CPXTableBlock&>(*block.children[0]);
+    const BuiltZone built(table.Table());
+    ASSERT_NE(built.Zone(), nullptr);
+    const CPXTableBlock& zone = *built.Zone();
     EXPECT_EQ(FilledColumns(zone), (std::vector<int>{3, 3}));
     ASSERT_EQ(zone.rows.size(), 2u);
     EXPECT_FALSE(zone.rows[1]->cells[0]->IsEmpty());
