@@ -336,6 +336,17 @@ def lowest_block_share(expected, found):
     return worst
 
 
+def soffice_convert(profile, target, source, result):
+    """LibreOffice's conversion of SOURCE to TARGET, written to RESULT beside it. On a loaded
+    machine LibreOffice now and then ends without writing anything for a file it converts on the
+    next try: a conversion that left nothing runs once more."""
+    for _ in range(2):
+        subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + profile, "--convert-to", target,
+                        "--outdir", str(result.parent), str(source)], capture_output=True, timeout=3600)
+        if result.exists():
+            return
+
+
 def check(job):
     pdf, password, args, work = job
     name = pdf.stem
@@ -361,22 +372,12 @@ def check(job):
     if not args.static:
         profile = "file://" + str(out / "profile")
         laid = out / (name + ".pdf")
-        # On a loaded machine LibreOffice now and then ends without writing anything for a file
-        # it converts on the next try: a conversion that left nothing runs once more.
-        for _ in range(2):
-            subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + profile, "--convert-to", "pdf",
-                            "--outdir", str(out), str(rtf)], capture_output=True, timeout=3600)
-            if laid.exists():
-                break
+        soffice_convert(profile, "pdf", rtf, laid)
         doc = out / "doc" / (name + ".doc")
         doc.parent.mkdir(exist_ok=True)
         shutil.copy(rtf, doc)
         doc_text_path = doc.with_suffix(".txt")
-        for _ in range(2):
-            subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + profile, "--convert-to", "txt:Text",
-                            "--outdir", str(doc.parent), str(doc)], capture_output=True, timeout=3600)
-            if doc_text_path.exists():
-                break
+        soffice_convert(profile, "txt:Text", doc, doc_text_path)
         doc_text = doc_text_path.read_text(errors="replace") if doc_text_path.exists() else ""
         result["opens_rtf"] = laid.exists()
         result["opens_doc"] = doc_text_path.exists() and "{\\rtf1" not in doc_text

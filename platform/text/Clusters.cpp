@@ -49,6 +49,10 @@ bool IsNonspacingMark(char32_t u)
     return false;
 }
 
+bool IsRightToLeftLetter(char32_t u)
+{
+    return (u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+}
 
 bool ContinuesCluster(char32_t previous, char32_t c)
 {

@@ -12,4 +12,8 @@ bool ContinuesCluster(char32_t previous, char32_t c);
 // Whether `c` is a nonspacing mark (general category Mn, Basic Multilingual Plane).
 bool IsNonspacingMark(char32_t c);
 
+// A letter of the Hebrew, Arabic, Syriac, Thaana or N'Ko blocks (their presentation forms too),
+// which a phrase holds in drawn order, the reverse of reading order.
+bool IsRightToLeftLetter(char32_t c);
+
 } // namespace platform

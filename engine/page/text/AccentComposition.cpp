@@ -158,11 +158,6 @@ bool ComposeAccentOverPage(const PendingRun& run, ExtractionContext& context)
     return true;
 }
 
-bool IsRightToLeftLetter(char16_t u)
-{
-    return (u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
-}
-
 namespace {
 
 // The mark's middle height within the letter's height of the letter's own.
@@ -253,7 +248,7 @@ bool AttachMarkOverPage(const PendingRun& run, ExtractionContext& context)
         return false;
     const char16_t unit[2] = {run.text[0], 0};
     auto* letter = new CEDOCLetter(*found);
-    if (IsRightToLeftLetter(foundPhrase->text.GetAt(foundIndex))) {
+    if (platform::IsRightToLeftLetter(foundPhrase->text.GetAt(foundIndex))) {
         // A right-to-left phrase holds its units as drawn, the reverse of reading order: the
         // mark goes before its letter and before the marks it already has, and reads after them.
         while (foundIndex > 0 && platform::IsNonspacingMark(foundPhrase->text.GetAt(foundIndex - 1))) {

@@ -25,11 +25,6 @@ void NoteLooseAccent(CEDOCPhrase* phrase, ExtractionContext& context);
 
 bool IsLoneAccent(const PendingRun& run);
 
-
-// A letter of the Hebrew, Arabic, Syriac, Thaana or N'Ko blocks (their presentation forms too),
-// which a phrase holds in drawn order, the reverse of reading order.
-bool IsRightToLeftLetter(char16_t u);
-
 // Writes a lone nonspacing mark run into the phrase of the letter already on the page under it,
 // where it reads after that letter and its marks: after it, or before it in a right-to-left
 // letter's drawn order; true when it did (the run is then not to be emitted).

@@ -9,9 +9,11 @@
 #include "engine/page/text/TextRun.h"
 #include "engine/page/text/TextSpaceMapping.h"
 #include "platform/text/Clusters.h"
+#include "platform/text/TextCodec.h"
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -20,25 +22,22 @@
 
 namespace {
 
-// Whether the character that starts at unit `j` continues the one that ends before it.
+// Whether the character that starts at unit `j` continues the one that ends before it; a lone
+// surrogate on either side continues nothing.
 bool ContinuesSignAt(const char16_t* units, std::size_t j, std::size_t count)
 {
-    if (j == 0)
-        return false;
-    auto high = [](char16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
     auto low = [](char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
-    auto pair = [](char16_t h, char16_t l) { return 0x10000 + ((static_cast<char32_t>(h) - 0xD800) << 10) + (l - 0xDC00); };
-    char32_t c = units[j];
-    if (low(units[j]))
+    if (j == 0 || low(units[j]))
         return false;
-    if (high(units[j]))
-        c = j + 1 < count && low(units[j + 1]) ? pair(units[j], units[j + 1]) : 0;
-    char32_t previous = units[j - 1];
-    if (low(previous))
-        previous = j >= 2 && high(units[j - 2]) ? pair(units[j - 2], units[j - 1]) : 0;
-    else if (high(previous))
-        previous = 0;
-    return c != 0 && platform::ContinuesCluster(previous, c);
+    const std::u16string_view text(units, count);
+    bool invalid = false;
+    std::size_t at = j;
+    const char32_t c = platform::NextCodePoint(text, at, invalid);
+    std::size_t before = j - 1;
+    if (before > 0 && low(text[before]) && text[before - 1] >= 0xD800 && text[before - 1] <= 0xDBFF)
+        --before;
+    const char32_t previous = platform::NextCodePoint(text, before, invalid);
+    return !invalid && platform::ContinuesCluster(previous, c);
 }
 
 // The share of its box by which a glyph the font lacks moves the pen.

@@ -4,7 +4,6 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/page/model/InstalledFontTable.h"
-#include "engine/page/text/AccentComposition.h"
 #include "engine/rtf/measure/CEDOCLOGFONT.h"
 #include "engine/rtf/measure/FontNames.h"
 #include "engine/rtf/measure/MeasureContext.h"
@@ -273,7 +272,7 @@ void SplitByCoverage(CEDOCObList& phrases, ListPosition at, CEDOCPhrase& phrase,
         const char32_t c = platform::NextCodePoint(text, i, invalid);
         // A nonspacing mark before a right-to-left letter (held in drawn order) goes with that letter.
         const bool mark = platform::IsNonspacingMark(c);
-        if (mark && i < text.size() && IsRightToLeftLetter(text[i])) {
+        if (mark && i < text.size() && platform::IsRightToLeftLetter(text[i])) {
             size_t next = i;
             const char32_t letter = platform::NextCodePoint(text, next, invalid);
             const int flag = glyphs.Covers(letter) ? 1 : 0;
