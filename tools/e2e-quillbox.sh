@@ -704,6 +704,10 @@ check "counter" "ConvertedFileCount=$converted" "$(grep -o 'ConvertedFileCount=[
 check "no password in the log or the map" 0 "$(cat "$log" "$work/map.txt" | grep -c "$password")"
 check "news cached" yes "$(grep -q 'Served headline' "$XDG_CONFIG_HOME/quillbox/update.xml" && echo yes || echo no)"
 requests=$(grep -c 'GET /news' "$work/site.log")
+# The cache holds for the local date of its check: a restart after midnight checks again.
+checked=$(sed -n 's/.*<current Dat="\([0-9]*\)".*/\1/p' "$XDG_CONFIG_HOME/quillbox/update.xml")
+checked_day=$(date -d "@${checked:-0}" +%F)
+day_before=$(date +%F)
 start
 waitfor 102 2
 sleep 1
@@ -715,7 +719,12 @@ click 108 1036
 check "prefix kept over a restart" 1 "$(grep -c '<Prefix set="pic-"' "$config")"
 click 102 1031
 stop
-check "no request on a second start" "$requests" "$(grep -c 'GET /news' "$work/site.log")"
+day_after=$(date +%F)
+if [[ $day_before == "$checked_day" && $day_after == "$checked_day" ]]; then
+  check "no request on a second start" "$requests" "$(grep -c 'GET /news' "$work/site.log")"
+elif [[ $day_before != "$checked_day" && $day_after == "$day_before" ]]; then
+  check "one request on a second start on a new date" $((requests + 1)) "$(grep -c 'GET /news' "$work/site.log")"
+fi
 
 # A user with an empty home, cache and configuration gets the same text and Word output as the
 # first runs (made with the cache of the user who built the program).
