@@ -4,6 +4,8 @@
 #include "engine/reader/CosException.h"
 #include "engine/reader/CosInterface.h"
 
+#include "platform/fonts/SmallCapitals.h"
+
 #include <span>
 #include <unordered_map>
 
@@ -24,20 +26,27 @@ platform::FaceClass ReadProgramClass(CosObjRef file)
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length)));
 }
 
-platform::FaceClass ProgramClass(const OrelFont& font)
+// The stream of the font's embedded program (of its descendant for a Type 0 font): none when it
+// has none.
+bool FindProgram(const OrelFont& font, CosObjRef& file)
 {
     const OrelFont& source = font.subtype == "Type0" && font.descendant ? *font.descendant : font;
     if (!source.HasFontDescriptor())
-        return platform::FaceClass::kUnknown;
+        return false;
+    const CosObjRef& descriptor = source.FontDescriptor();
+    for (const char* key : {"FontFile2", "FontFile3", "FontFile"}) {
+        CosDictGet(file, descriptor, key);
+        if (CosGetType(file) == kCosTypeStream)
+            return true;
+    }
+    return false;
+}
+
+platform::FaceClass ProgramClass(const OrelFont& font)
+{
     try {
-        const CosObjRef& descriptor = source.FontDescriptor();
         CosObjRef file;
-        for (const char* key : {"FontFile2", "FontFile3", "FontFile"}) {
-            CosDictGet(file, descriptor, key);
-            if (CosGetType(file) == kCosTypeStream)
-                break;
-        }
-        if (CosGetType(file) != kCosTypeStream)
+        if (!FindProgram(font, file))
             return platform::FaceClass::kUnknown;
         CosDocRef doc;
         CosObjGetDoc(doc, file);
@@ -64,4 +73,22 @@ platform::FaceClass FontFaceClass(const OrelFont& font, const char* name)
     if (byName != platform::FaceClass::kUnknown)
         return byName;
     return ProgramClass(font);
+}
+
+bool FontProgramDrawsLowercase(const OrelFont& font)
+{
+    try {
+        CosObjRef file;
+        if (!FindProgram(font, file))
+            return false;
+        int length = 0;
+        const char* data = CosGetStreamData(file, &length);
+        if (!data || length <= 0)
+            return false;
+        const std::optional<bool> smallCapitals = platform::ProgramDrawsSmallCapitals(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length)));
+        return smallCapitals == false;
+    } catch (const CosException&) {
+        return false;
+    }
 }

@@ -342,7 +342,7 @@ void Build(FontTextInfo& info, OrelFont& font, CMapCache& cmaps, GlyphNameToUnic
     int flags = 0;
     if (ReadDescriptorFlags(font, flags)) {
         info.allCaps = (flags & OrelFontMetrics::kAllCaps) != 0;
-        info.smallCaps = (flags & OrelFontMetrics::kSmallCaps) != 0;
+        info.smallCaps = (flags & OrelFontMetrics::kSmallCaps) != 0 && !FontProgramDrawsLowercase(font);
     }
     info.spaceWidth = info.GetSpaceWidth();
     info.faceClass = FontFaceClass(font, info.name);

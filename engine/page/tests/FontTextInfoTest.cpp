@@ -472,4 +472,36 @@ TEST(FontTextInfo, FaceClassFromNameOrProgram)
     EXPECT_EQ(info->faceClass, platform::FaceClass::kMonospace);
 }
 
+// Some makers flag every font small caps: a program whose lowercase letters rise above the
+// x-height draws none.
+TEST(FontTextInfo, SmallCapsFlagAnsweredByTheProgram)
+{
+    struct Case {
+        const char* path;
+        bool smallCaps;
+    };
+    const Case cases[] = {
+        {"/usr/share/texmf/fonts/type1/public/lm/lmtt10.pfb", false},
+        {"/usr/share/texmf/fonts/type1/public/lm/lmcsc10.pfb", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string program = ReadFontFile(c.path);
+        if (program.empty())
+            GTEST_SKIP() << "lmodern is not installed";
+        testsupport::PdfBuilder builder = Objects({});
+        builder.Object(10, "<< /Subtype /Type1 /BaseFont /ABCDEF+CMTT9 /FirstChar 97 /LastChar 98 "
+                           "/Widths [525 525] /FontDescriptor 11 0 R >>");
+        builder.Object(11, "<< /Flags 131105 /FontBBox [0 -200 1000 800] /FontFile 12 0 R >>");
+        builder.Stream(12, "", program);
+        TestDoc doc(builder);
+        OrelFont font("F1", doc.Object(10));
+        CMapCache cmaps("");
+        FontTextInfoList list;
+        const FontTextInfo* info = list.Add(font, cmaps);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->smallCaps, c.smallCaps);
+    }
+}
+
 } // namespace
