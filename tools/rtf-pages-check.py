@@ -13,8 +13,8 @@ the rounding to half points), or below 5 points where
 that page's smallest text is larger (the sizes of the PDF's pages from "mutool draw -F stext").
 Unless --static, the RTF is then saved as PDF by LibreOffice (a profile of its own per job), and
 page N of that PDF is set beside page N of the source: the bag-of-words F1 of their
-"pdftotext" texts, and the F1 of the whole documents' texts, each read in reading order and in
-content order, the better kept (see READINGS). Words are read alike on
+"pdftotext" texts, and the F1 of the whole documents' texts, each read in reading order, in
+content order and by "mutool", the best kept (see READINGS). Words are read alike on
 both sides across a hyphen (a word hyphenated at a line's end is one word wherever LibreOffice
 breaks the line) and without accents (TeX's accents stand apart), and LibreOffice's angle
 brackets are paired with the letters pdftotext reads for TeX's (see paired_words). A copy named .doc is opened
@@ -125,13 +125,18 @@ def page_count(pdf, password=None):
 # gaps, or the other way round. In content order ("-raw") it breaks a word at every gap, but joins
 # what the next item of the content draws just beside it (two cells of a row). Both sides are read
 # alike in each way, and a page is scored in the way that reads them most alike: a fault of the RTF
-# (text lost, moved, glued or split) shows in both.
-READINGS = ([], ["-raw"])
+# (text lost, moved, glued or split) shows in every way. pdftotext breaks text set at a slant into
+# pieces of a few letters ("fo", "rty"), in both ways; "mutool draw -F text" reads it whole, so it
+# is the third way.
+READINGS = ([], ["-raw"], ["mutool"])
 
 
 def page_texts(pdf, pages, reading, password=None):
     """The texts of the document's pages, one reading."""
-    args = ["pdftotext"] + reading + (["-upw", password] if password else []) + [str(pdf), "-"]
+    if reading == ["mutool"]:
+        args = ["mutool", "draw", "-F", "text", "-o", "-"] + (["-p", password] if password else []) + [str(pdf)]
+    else:
+        args = ["pdftotext"] + reading + (["-upw", password] if password else []) + [str(pdf), "-"]
     texts = subprocess.run(args, capture_output=True, text=True, errors="replace").stdout.split("\f")
     return (texts + [""] * pages)[:pages]
 
@@ -289,11 +294,15 @@ def letters(text):
 GTEXT = re.compile(rb"\{\\sp\{\\sn gtextUNICODE\}\{\\sv ((?:[^{}\\]|\\.)*)\}\}")
 
 
-def drawn_text(data):
-    """The text of the RTF's word-art shapes: LibreOffice draws it, yet neither its text export nor
-    the text of its PDF (where the letters are outlines) holds it."""
-    out = []
+def drawn_texts(data):
+    """The text of the RTF's word-art shapes per page, counted from 1: LibreOffice draws it, yet
+    neither its text export nor the text of its PDF (where the letters are outlines) holds it."""
+    pages = collections.defaultdict(list)
+    page, counted = 1, 0
     for m in GTEXT.finditer(data):
+        page += data.count(b"\\sbkpage", counted, m.start())
+        counted = m.start()
+        out = pages[page]
         skip = 0
         for t in TOKEN.finditer(m.group(1)):
             tok = t.group(0)
@@ -311,7 +320,11 @@ def drawn_text(data):
                 out.append(text[skip:])
                 skip = 0
         out.append(" ")
-    return "".join(out)
+    return {n: "".join(parts) for n, parts in pages.items()}
+
+
+def drawn_text(data):
+    return "".join(drawn_texts(data).values())
 
 
 def shown_letters(export_text, laid_text, drawn):
@@ -386,13 +399,19 @@ def check(job):
         scores = [0.0] * pages
         result["doc_f1"] = 0.0
         laid_text = ""
+        # Text at a slant is written as word art, whose letters are outlines in LibreOffice's PDF:
+        # a reader sees them on their page all the same.
+        art = drawn_texts(data)
+        drawn = [art.get(n + 1, "") for n in range(pages)]
         for reading in READINGS:
             source = page_texts(pdf, pages, reading, password)
             laid_out = page_texts(laid, pages, reading) if laid.exists() else [""] * pages
+            if laid.exists():
+                laid_text = laid_text or "\f".join(laid_out)
+            laid_out = [text + " " + art if art else text for text, art in zip(laid_out, drawn)]
             for n in range(pages):
                 scores[n] = max(scores[n], f1(*paired_words(source[n], laid_out[n])))
             if laid.exists():
-                laid_text = laid_text or "\f".join(laid_out)
                 result["doc_f1"] = max(result["doc_f1"], f1(*paired_words("\f".join(source), "\f".join(laid_out))))
         result["lo_pages"] = lo_pages
         result["scores"] = list(enumerate(scores, 1))
