@@ -516,6 +516,42 @@ TEST_F(RtfDriverTest, AChosenRadioButtonsDotStaysInItsCircle)
     EXPECT_GT(std::stoi(margin[1]) + std::stoi(stop[1]), std::stoi(dot[1]) + 40);
 }
 
+// A small picture in the corner of a framed box, in the line of the box's label, does not push
+// the label out of the box: the label's stop stays at its own place, not at the box's right.
+TEST_F(RtfDriverTest, ALabelAfterAMarkInItsFramedBoxKeepsItsPlace)
+{
+    auto roundedBox = [](double x, double w) {
+        char path[512];
+        const double y = 600, h = 30, r = 6, k = 3.3;
+        std::snprintf(path, sizeof path,
+                      "%g %g m %g %g l %g %g %g %g %g %g c %g %g l %g %g %g %g %g %g c %g %g l %g %g %g %g %g %g c "
+                      "%g %g l %g %g %g %g %g %g c S ",
+                      x + r, y, x + w - r, y, x + w - r + k, y, x + w, y + r - k, x + w, y + r, x + w, y + h - r, x + w,
+                      y + h - r + k, x + w - r + k, y + h, x + w - r, y + h, x + r, y + h, x + r - k, y + h, x,
+                      y + h - r + k, x, y + h - r, x, y + r, x, y + r - k, x + r - k, y, x + r, y);
+        return std::string(path);
+    };
+    std::string contents = "0 G 2 w ";
+    const std::pair<double, double> boxes[] = {{40, 100}, {160, 100}, {280, 100}, {400, 150}};
+    for (const auto& [x, w] : boxes)
+        contents += roundedBox(x, w);
+    contents += "q 10 0 0 10 425 609 cm BI /W 2 /H 2 /BPC 8 /CS /G ID \x80\x40\x20\x10 EI Q ";
+    const std::pair<int, const char*> labels[] = {{60, "plain"}, {180, "wharf"}, {300, "quay"}, {440, "harbourmaster"}};
+    for (const auto& [x, label] : labels)
+        contents += "BT /F1 11 Tf " + std::to_string(x) + " 610 Td (" + label + ") Tj ET ";
+    int result = 0;
+    const std::string rtf = Convert(Write("boxes.pdf", HelveticaPagesPdf({{612, 792, contents}})), result);
+    ASSERT_EQ(result, CPI_OK);
+    const size_t label = rtf.find("harbourmaster");
+    ASSERT_NE(label, std::string::npos) << rtf;
+    const std::string paragraph = rtf.substr(rtf.rfind("\\pard", label), label - rtf.rfind("\\pard", label));
+    std::smatch margin, stop;
+    ASSERT_TRUE(std::regex_search(rtf, margin, std::regex("\\\\margl(\\d+)")));
+    ASSERT_TRUE(std::regex_search(paragraph, stop, std::regex("\\\\tx\\d+\\\\tx\\d+\\\\tx(\\d+) ")));
+    // The label begins at 440 points (8800 twips from the page's left); the box ends at 550.
+    EXPECT_NEAR(std::stoi(margin[1]) + std::stoi(stop[1]), 8800, 300) << paragraph;
+}
+
 // A paragraph set at a slant is one shape a line, each on its own baseline: three lines give
 // three shapes one above the other, none holding another line's words.
 TEST_F(RtfDriverTest, SlantedParagraphIsOneShapeALine)

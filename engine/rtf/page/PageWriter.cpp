@@ -1377,7 +1377,10 @@ private:
             }
             const CEDOCRect& box = run.Box();
             if (!first && afterTab) {
-                int tab = platform::TwipsDown(std::max(box.left, clearOf) - column.left - 1);
+                // Words that end inside that shape (a label in a framed box) stand in it, at
+                // their own place.
+                const float from = box.right > clearOf ? std::max(box.left, clearOf) : box.left;
+                int tab = platform::TwipsDown(from - column.left - 1);
                 if (box.left < previousRight)
                     tab = 0;
                 if (tab > 0) {
