@@ -196,6 +196,47 @@ TEST(TextShowing, HelloInHelveticaIsOnePhraseOnItsBaseline)
     EXPECT_FLOAT_EQ(first->corners[3].x, 72 + 0.722f * 12);
 }
 
+// A glyph mirrored left for right (as a logo's reversed E is drawn) stands upright on its
+// line, its box reaching left of its origin; text turned half round stays turned.
+TEST(TextShowing, AMirroredGlyphStandsOnItsLineByItsBox)
+{
+    // T (611) ends at 79.332; the mirrored E (667) has its origin at 87.336, where X begins.
+    // The mirrored E T has its origin at 200 and runs leftwards from there.
+    TextPage doc("BT /F1 12 Tf 1 0 0 1 72 700 Tm (T) Tj ET "
+                 "q -1 0 0 1 174.672 0 cm BT /F1 12 Tf 1 0 0 1 87.336 700 Tm (E) Tj ET Q "
+                 "BT /F1 12 Tf 1 0 0 1 87.336 700 Tm (X) Tj ET "
+                 "q -1 0 0 1 400 0 cm BT /F1 12 Tf 1 0 0 1 200 600 Tm (ET) Tj ET Q "
+                 "BT /F1 12 Tf -1 0 0 -1 300 500 Tm (turned) Tj ET");
+    ExtractionContext context(kOptions, "", 50000);
+    doc.Run(context);
+    const auto phrases = Phrases(context);
+    ASSERT_EQ(Texts(context), (std::vector<std::string>{"T", "E", "X", "TE", "turned"}));
+    const CEDOCPhrase& t = *phrases[0];
+    const CEDOCPhrase& e = *phrases[1];
+    EXPECT_EQ(e.angle, 0);
+    EXPECT_EQ(e.orientation, 1);
+    EXPECT_FLOAT_EQ(e.bottom, t.bottom);
+    EXPECT_FLOAT_EQ(e.top, t.top);
+    EXPECT_NEAR(e.left, t.right, 1e-3);
+    EXPECT_NEAR(e.right, phrases[2]->left, 1e-3);
+    EXPECT_EQ(e.font, t.font);
+    // The letters read from the left, their corners and baselines as the page has them.
+    const CEDOCPhrase& te = *phrases[3];
+    EXPECT_EQ(te.angle, 0);
+    EXPECT_NEAR(te.left, 200 - 1.278f * 12, 1e-3);
+    EXPECT_NEAR(te.right, 200, 1e-3);
+    float x = te.left;
+    for (ListPosition pos = te.letters.GetHeadPosition(); pos;) {
+        const auto* letter = static_cast<const CEDOCLetter*>(te.letters.GetNext(pos));
+        EXPECT_NEAR(letter->left, x, 1e-3);
+        EXPECT_NEAR(letter->corners[0].x, letter->left, 1e-3);
+        EXPECT_NEAR(letter->corners[3].x, letter->right, 1e-3);
+        EXPECT_LT(letter->baselineStart.x, letter->baselineEnd.x);
+        x = letter->right;
+    }
+    EXPECT_EQ(phrases[4]->angle, 180);
+}
+
 TEST(TextShowing, NumbersAfterTheLastStringOfAnArrayMoveTheText)
 {
     // A: 667 thousandths of the em at 12 points.

@@ -14,6 +14,7 @@
 #include "engine/page/text/TextRun.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -29,6 +30,24 @@ CEDOCRect LetterBox(CEDOCRect box)
 {
     box.Normalize();
     return box;
+}
+
+// A mirrored glyph's corners, left and right as the page has them.
+std::array<CEDOCPoint, 4> SideForSide(const std::array<CEDOCPoint, 4>& c)
+{
+    return {c[1], c[0], c[3], c[2]};
+}
+
+// Whether a mirrored run's units can be taken the other way round one by one: one glyph each,
+// no unit half of a pair, none a mark that belongs to the unit before it.
+bool TurnsUnitByUnit(const std::u16string& text, std::size_t glyphs)
+{
+    if (text.size() != glyphs)
+        return false;
+    for (const char16_t u : text)
+        if ((u >= 0xD800 && u <= 0xDFFF) || (u >= 0x0300 && u <= 0x036F))
+            return false;
+    return true;
 }
 
 bool IsLowercase(char16_t u)
@@ -444,6 +463,11 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
         MoveSmallCapsEdge(box, dir.angle, info.vertical);
         MakeUpper(text);
     }
+    // A mirrored run's pen went leftwards: its letters are taken from the left, so that the
+    // phrase reads along its line as every other one does.
+    const bool backwards = dir.mirrored && text.size() > 1 && TurnsUnitByUnit(text, run.glyphs.size());
+    if (backwards)
+        std::reverse(text.begin(), text.end());
     const int kind = run.glyphClass == kGlyphClassEastAsian ? CEDOCPhrase::TYPE_TEXT : run.glyphClass;
     auto phrase = std::make_unique<CEDOCPhrase>(PhraseScale(textRun), static_cast<float>(dir.angle), colors.text,
                                                 colors.background, text.c_str(), kind, 0, font, size, box,
@@ -467,11 +491,12 @@ void EmitPhrase(const PendingRun& run, const TextRun& textRun, ExtractionContext
     const PendingGlyph* glyphs = run.glyphs.data();
     int letterId = context.letterCounter;
     for (std::size_t i = 0; i < letters; ++i) {
-        const PendingGlyph& glyph = glyphs[i];
+        const PendingGlyph& glyph = glyphs[backwards ? letters - 1 - i : i];
         // The box is worked out in the arguments, after the allocation, which may call: then
         // it is not kept on the stack across that call.
         auto* letter = new CEDOCLetter(1.0f, angle, colors.text, colors.background, units[i], font, letterSize,
-                                       LetterBox(glyph.box), letterId++, glyph.corners, textRun.source);
+                                       LetterBox(glyph.box), letterId++,
+                                       dir.mirrored ? SideForSide(glyph.corners) : glyph.corners, textRun.source);
         phrase->letters.AddTail(letter);
     }
     context.letterCounter = letterId;
@@ -512,6 +537,7 @@ void EmitSpacePhrase(const PendingGlyph& glyph, const OrelRect& fontBox, int cha
     if (textRun.text.renderMode == 3)
         phrase->state = 2;
     phrase->letters.AddTail(new CEDOCLetter(1.0f, angle, colors.text, colors.background, u' ', font, letterSize,
-                                            LetterBox(glyph.box), context.letterCounter++, glyph.corners, textRun.source));
+                                            LetterBox(glyph.box), context.letterCounter++,
+                                            dir.mirrored ? SideForSide(glyph.corners) : glyph.corners, textRun.source));
     AddToPage(phrase.release(), page, context);
 }

@@ -17,7 +17,16 @@ int Sign(double v)
 RunDirection DirectionOfRun(const OrelMatrix& m)
 {
     RunDirection d;
-    if (m.a == 0 && m.b == 0) {
+    // A glyph mirrored left for right stands upright on its line, its advance running back
+    // along it: the line runs against the advance.
+    d.mirrored = m.a < 0 && m.d > 0 && m.a * m.d - m.b * m.c < 0;
+    if (d.mirrored) {
+        d.angle = 0.0 - std::atan2(-m.b, -m.a) * 180 / std::numbers::pi;
+        if (d.angle < 0)
+            d.angle += 360;
+        if (d.angle >= 360)
+            d.angle -= 360;
+    } else if (m.a == 0 && m.b == 0) {
         d.angle = 90;
     } else {
         d.angle = -std::atan2(m.b, m.a) * 180 / std::numbers::pi;

@@ -9,6 +9,9 @@ struct RunDirection {
     double angle = 0;
     bool slanted = false;
     int orientationMarker = 0;  // 0: axis-aligned and not mirrored
+    // Mirrored left for right and upright on the page: the glyphs advance leftwards, each
+    // box reaching left of its origin.
+    bool mirrored = false;
 };
 
 RunDirection DirectionOfRun(const OrelMatrix& m);

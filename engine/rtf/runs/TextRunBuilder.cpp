@@ -150,6 +150,11 @@ constexpr float kWidestWordSpace = 0.4f;
 
 namespace {
 
+bool SameFaceAndSize(const CEDOCPhrase& a, const CEDOCPhrase& b)
+{
+    return a.size == b.size && (a.font == b.font || (a.font && b.font && a.font->IsEqual(*b.font)));
+}
+
 const CEDOCRect* BlankBetween(const std::vector<CEDOCRect>& blanks, float widest, const CEDOCRect& a, const CEDOCRect& b)
 {
     auto at = std::lower_bound(blanks.begin(), blanks.end(), a.right - widest,
@@ -215,6 +220,43 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
     // letters' spacing.
     letterSpacing_ = std::max(narrowest - lopsided - excess, 0.0f) / 2;
     wordGap_ = narrowest;
+    NoteAlikeGaps(line);
+}
+
+// A justified line sets its words apart by gaps of one width, its face's word space shrunk or
+// stretched: a tight line's may be under a fifth of the size. Three gaps or more of one width
+// between words of one face and size, each wider than the page's own word gap (a quarter of the
+// face's average letter), are the line's word gaps. Letters spaced apart are words of one letter.
+void TextRunBuilder::NoteAlikeGaps(const std::deque<RtfRun>& line)
+{
+    alikeGap_ = 0;
+    alikeFace_ = nullptr;
+    const CEDOCPhrase* face = nullptr;
+    int count = 0;
+    float narrowest = 0, widest = 0;
+    const CEDOCPhrase* previous = nullptr;
+    for (const RtfRun& run : line) {
+        const CEDOCPhrase* phrase = run.IsTextWithFont() ? run.phrase.get() : nullptr;
+        if (!phrase || IsVertical(*phrase) || RoundedAngle(phrase->angle) != 0 || phrase->text.GetLength() < 2) {
+            previous = phrase && phrase->text.GetLength() == 1 ? phrase : nullptr;
+            continue;
+        }
+        if (previous && previous->text.GetLength() >= 2 && SameFaceAndSize(*previous, *phrase)) {
+            const float gap = phrase->left - previous->right;
+            if (gap > 0.25f * CharWidth(*previous) && gap < previous->size && (count == 0 || SameFaceAndSize(*face, *phrase))) {
+                face = phrase;
+                narrowest = count == 0 ? gap : std::min(narrowest, gap);
+                widest = std::max(widest, gap);
+                ++count;
+            }
+        }
+        previous = phrase;
+    }
+    if (count >= 3 && widest - narrowest <= 0.1f * widest) {
+        alikeGap_ = narrowest;
+        alikeFace_ = face;
+    }
+
 }
 
 int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& next, float gap, float step) const
@@ -225,6 +267,10 @@ int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& 
     // the size. The page's blanks are of no help: it was mirrored after they were set.
     if (spaces == 0 && paragraphDirection_ == kDirectionRightToLeft && gap > 0.25f * CharWidth(run))
         return 1;
+    // The run may have begun in another face: the word after the gap tells the line's face.
+    if (spaces == 0 && alikeFace_ && gap >= alikeGap_ && gap < next.size && SameFaceAndSize(*alikeFace_, next) &&
+        RoundedAngle(next.angle) == 0 && !IsVertical(next))
+        return 1;
     if (!Upright(run) || !Upright(next))
         return spaces;
     const bool drawn = BlankLiesBetween(blanks_, blankWidest_, run, next);
@@ -232,8 +278,7 @@ int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& 
         return 1;
     // Character spacing sets apart the letters of one face at one size; a gap where the face or
     // size changes (a line number before code) is set by position.
-    const bool sameFace = run.size == next.size &&
-                          (run.font == next.font || (run.font && next.font && run.font->IsEqual(*next.font)));
+    const bool sameFace = SameFaceAndSize(run, next);
     if (!drawn && gap < letterSpacing_ && sameFace)
         return 0;
     // A word set apart by positioning alone (often one of another face) stands as far from its

@@ -56,6 +56,7 @@ private:
     int HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& next, float gap, float step) const;
     bool Upright(const CEDOCPhrase& phrase) const;
     void NoteLetterSpacing(const std::deque<RtfRun>& line);
+    void NoteAlikeGaps(const std::deque<RtfRun>& line);
 
     uint32_t flags_;
     RunTables tables_;
@@ -69,6 +70,8 @@ private:
     float blankWidest_ = 0;
     float letterSpacing_ = 0;        // the current line's: gaps below it join letters
     float wordGap_ = 0;              // the current line's narrowest gap that holds a drawn blank
+    float alikeGap_ = 0;             // the current line's narrowest of its alike word gaps
+    const CEDOCPhrase* alikeFace_ = nullptr;  // a word of their face and size; none without them
 };
 
 // Whether `next` continues the run that ends with `run` (same angle, a gap below seven

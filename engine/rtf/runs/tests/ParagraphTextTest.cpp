@@ -146,6 +146,40 @@ TEST(ParagraphText, RightToLeftWordGapsFollowTheFacesLetters)
     }
 }
 
+// A tight justified line sets its words apart by alike gaps under a fifth of the size: three
+// or more of them, between words of several letters, are word spaces; one such gap alone, gaps
+// of differing widths and letters spaced apart are not.
+TEST(ParagraphText, AlikeGapsOfATightLineAreWordSpaces)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char16_t*> words;
+        std::vector<float> gaps;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"alike gaps", {u"ab", u"cd", u"ef", u"gh"}, {1.9f, 1.9f, 1.85f}, "ab cd ef gh"},
+        {"one gap", {u"ab", u"cd"}, {1.9f}, "abcd"},
+        {"differing gaps", {u"ab", u"cd", u"ef", u"gh"}, {1.9f, 1.4f, 1.9f}, "abcdefgh"},
+        {"letters spaced apart", {u"a", u"b", u"c", u"d"}, {1.9f, 1.9f, 1.9f}, "abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Group group;
+        group.font.avgCharWidth = 0.5f;
+        float left = 0;
+        for (std::size_t i = 0; i < c.words.size(); ++i) {
+            const float width = 5.0f * static_cast<float>(std::char_traits<char16_t>::length(c.words[i]));
+            group.Add(c.words[i], left, width);
+            left += width + (i < c.gaps.size() ? c.gaps[i] : 0);
+        }
+        std::string joined;
+        for (const std::string& text : Texts(group.Build().runs))
+            joined += text;
+        EXPECT_EQ(joined, c.text);
+    }
+}
+
 TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
 {
     // Each phrase: text, left, width, size, flags, offset of its baseline, and the bottom of
