@@ -46,7 +46,8 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
     counts them as earlier, with the size read from pdftotext -bbox's word heights); runs of different
     text nodes drawn over each other (sharing more than 40 % of the lower one's height); scripts
     whose letters in the DOM are under 99 % of "tideconv text"'s; and the PDF's line-end hyphens
-    (pdftotext -raw) left inside a word of the DOM text;
+    (pdftotext -raw) left inside a word of the DOM text, but for compounds whose two parts the
+    PDF joins with a hyphen within a line too;
   - pdftotext-f1/-ord (every program, every file): the DOM text's word F1 and order against
     pdftotext's, beside pdftohtml, mutool and glprobe, with their means and the files where ours
     is more than 0.01 below the best peer; both sides read without hyphens between letters, and
@@ -683,12 +684,21 @@ def placed_size(sizes, at, words):
 
 def hyphen_pairs(pdf_text):
     """The words the PDF breaks at a line end with a hyphen: (first half with its hyphen, second
-    half), from pdftotext -raw's lines."""
+    half), from pdftotext -raw's lines; not those whose two parts at the break the PDF joins
+    with a hyphen within a line too ("skin-" and "tone" where "light-skin-tone" stands): a
+    compound, whose hyphen belongs to the word wherever the line breaks."""
     pairs = []
     # pdftotext may part every line from the next by an empty one.
     lines = [l.split() for l in pdf_text.split("\n") if l.strip()]
+    bare = lambda word: word.strip(".,;:!?()[]{}<>\"'\u2018\u2019\u201c\u201d")
+    joined = set()
+    for l in lines:
+        for w in l[:-1] + [l[-1].rstrip("-")]:
+            parts = [bare(p) for p in w.split("-")]
+            joined.update(zip(parts, parts[1:]))
     for a, b in zip(lines, lines[1:]):
-        if a and b and len(a[-1]) > 2 and a[-1].endswith("-") and a[-1][-2].isalpha() and b[0][:1].isalpha():
+        if a and b and len(a[-1]) > 2 and a[-1].endswith("-") and a[-1][-2].isalpha() and b[0][:1].isalpha() \
+                and (bare(a[-1][:-1].split("-")[-1]), bare(b[0].split("-")[0])) not in joined:
             pairs.append((a[-1], b[0]))
     return pairs
 

@@ -124,9 +124,15 @@ int WriteHTML4Document(CosDocRef document, HTML4ConversionSettings& settings, Ht
     const WordDictionaryOnDemand words(dataFolder);
     struct LookupReset {
         HTML4ConversionSettings& settings;
-        ~LookupReset() { settings.dehyphenation = {}; }
+        ~LookupReset()
+        {
+            settings.dehyphenation = {};
+            settings.written = nullptr;
+        }
     } lookupReset{settings};
     settings.dehyphenation = words.Lookup();
+    WrittenText written;
+    settings.written = &written;
 
     WriteDocumentHead(sink, settings);
     HtmlStyleSheet sheet;

@@ -394,6 +394,16 @@ bool BrokenUnlistedWord(std::u16string_view end, std::u16string_view start, cons
     return !(listed(a) && listed(b)) && listed(u"and");
 }
 
+// The text of the text runs among objects[from, to) as UTF-8.
+std::string ObjectsText(const std::vector<CEDOCObject*>& objects, size_t from, size_t to)
+{
+    std::u16string text;
+    for (size_t i = from; i < to; ++i)
+        if (const CEDOCPhrase* phrase = AsPhrase(objects[i]); phrase && IsTextPhrase(phrase))
+            text.append(phrase->text.GetData(), static_cast<size_t>(phrase->text.GetLength()));
+    return platform::Utf16ToUtf8(text);
+}
+
 bool IsBlankText(const CEDOCString& text)
 {
     for (int i = 0; i < text.GetLength(); ++i)
@@ -502,10 +512,13 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                         end.append(phrase->text.GetData(), static_cast<size_t>(phrase->text.GetLength()));
                 const std::u16string_view start(next->text.GetData(), static_cast<size_t>(next->text.GetLength()));
                 const size_t n = end.size();
-                if (context.dehyphenation.callback && ShouldDehyphenate(end, start, context.dehyphenation)) {
+                const auto dropHyphen = [&objects, last]() {
                     last->text = CEDOCString(last->text.GetData(), last->text.GetLength() - 1);
                     if (last->text.IsEmpty())
                         objects.pop_back();
+                };
+                if (context.dehyphenation.callback && ShouldDehyphenate(end, start, context.dehyphenation)) {
+                    dropHyphen();
                     joinedAtHyphen = true;
                 } else if (n >= 2 && end[n - 1] == u'-' && end[n - 2] != u' ' && end[n - 2] != u'-') {
                     // A word the list cannot judge gets a soft hyphen: the browser shows it
@@ -536,7 +549,11 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                         after = piece;
                         half.insert(0, piece->text.GetData(), static_cast<size_t>(piece->text.GetLength()));
                     }
-                    if (BrokenUnlistedWord(half, word, context.dehyphenation))
+                    if (context.written &&
+                        WrittenWholeMoreOften(ObjectsText(objects, 0, objects.size()), platform::Utf16ToUtf8(word),
+                                              *context.written, context.dehyphenation))
+                        dropHyphen();
+                    else if (BrokenUnlistedWord(half, word, context.dehyphenation))
                         last->text.SetAt(last->text.GetLength() - 1, u'\u00AD');
                     joinedAtHyphen = true;
                 }
@@ -599,6 +616,9 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
         objects.push_back(object);
         Grow(subLines == 1 ? firstBox : laterBox, subLines == 1 ? firstEmpty : laterEmpty, TextExtentRect(object));
     }
+
+    if (context.written)
+        context.written->Remember(ObjectsText(objects, 0, objects.size()));
 
     for (CEDOCObject* object : objects) {
         std::unique_ptr<CPXPhraseBase> made = ModelObject(context, object, limits);

@@ -29,6 +29,9 @@ struct LineContext {
     std::unordered_set<const CEDOCPhrase*>* rightToLeftDone = nullptr;
     // The word list deciding line-end hyphens; without a callback every hyphen stays.
     DehyphenationLookup dehyphenation{};
+    // The document's text built so far: a compound broken at a line end joins as the document
+    // has written it before. Every built text is added. Null: only the list decides.
+    WrittenText* written = nullptr;
     // The phrases that margin line numbers are written with (see BesideNumber). Null when none.
     const std::unordered_map<const CEDOCPhrase*, std::vector<BesideNumber>>* beside = nullptr;
 };

@@ -52,6 +52,8 @@ struct HTML4ConversionSettings {
     const KeywordConfig* keywords = nullptr;
     // The word list deciding line-end hyphens (the data folder's), or none.
     DehyphenationLookup dehyphenation{};
+    // The document's text built so far, for that decision (kept by the document writer), or none.
+    WrittenText* written = nullptr;
     // Where the text of the last list item of the page before starts (points), when a list
     // was the last thing of that page; else -1.
     float listItemTextLeft = -1;

@@ -961,7 +961,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         GroupPositionedGraphics(page, fields);
 
     std::unordered_set<const CEDOCPhrase*> rightToLeftDone;
-    BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation, beside.empty() ? nullptr : &beside}, {}};
+    BuildState state{sheet, model, settings, {&page, &sheet, rightToLeft ? &rightToLeftDone : nullptr, settings.dehyphenation, settings.written, beside.empty() ? nullptr : &beside}, {}};
     model.SetRect(ToPixelRect(page.pageRect));
 
     for (ListPosition p = textBoxes.GetHeadPosition(); p;) {

@@ -431,7 +431,8 @@ TEST(HtmlLine, TurnedWordsAreSpacedByTheirBaselines)
 
 // A word the list knows loses its hyphen; one it cannot judge (another language's) gets a soft
 // hyphen, which the browser shows only where it breaks the line there; a compound of two listed
-// words, a name and a word without the list keep theirs.
+// words, a name and a word without the list keep theirs, unless the document has written the
+// two listed words joined more often before (another text built earlier).
 TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
 {
     struct Case {
@@ -439,6 +440,7 @@ TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
         const char16_t* half;
         std::vector<const char16_t*> rest; // the next line's phrases
         const char16_t* text;
+        const char16_t* before = nullptr; // a text built before
     };
     // The hyphen is a run of its own, as drawn.
     const Case cases[] = {
@@ -450,6 +452,12 @@ TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
         {true, u"read", {u"on", u"ly"}, u"read-only"},
         {true, u"Jean", {u"Pierre"}, u"Jean-Pierre"},
         {false, u"kala", {u"fiory"}, u"kala-fiory"},
+        {true, u"read", {u"only"}, u"readonly", u"each readonly key"},
+        {true, u"read", {u"on", u"ly"}, u"readonly", u"each readonly key"},
+        {true, u"read", {u"only"}, u"read-only", u"a readonly read-only read-only key"},
+        {true, u"read", {u"only"}, u"read-only", u"each readonlyness"},
+        {true, u"Jean", {u"Pierre"}, u"Jean-Pierre", u"JeanPierre"},
+        {false, u"read", {u"only"}, u"read-only", u"each readonly key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
@@ -469,6 +477,16 @@ TEST(HtmlLine, AWordBrokenAtTheLineEndJoinsAsTheTextWriterJoinsIt)
                            ? 1
                            : 0;
             };
+        WrittenText written;
+        context.written = &written;
+        if (c.before) {
+            CEDOCObList earlier(10);
+            earlier.AddTail(factory.Phrase(c.before, 100, 600, 12, font));
+            LineRequest request;
+            request.rect = {0, 1000, 1000, 0};
+            Owned<CPXPhraseBase> phrases;
+            BuildHtmlLine(context, earlier, phrases, request);
+        }
         CEDOCObList sources(10);
         sources.AddTail(half);
         sources.AddTail(hyphen);

@@ -286,10 +286,7 @@ void PageTextWriter::BeginPage(bool mirrored)
 
 void PageTextWriter::Remember(const std::string& line)
 {
-    if (written_.size() + line.size() + 1 > kRememberedBytes)
-        return;
-    written_ += line;
-    written_ += '\n';
+    written_.Remember(line);
 }
 
 void PageTextWriter::Emit(const std::string& line)
@@ -340,53 +337,12 @@ void PageTextWriter::JoinLine(std::string& text, const std::string& line) const
     text += line;
 }
 
-// A line-end hyphen between two words of the list ("file-" and "name") goes when the text written
-// so far holds the joined word more often than the hyphenated one: the list lacks "filename",
-// and "read-only" is no "readonly".
+// A line-end hyphen between two words of the list goes when the text written so far holds the
+// joined word more often than the hyphenated one.
 bool PageTextWriter::WrittenWholeMoreOften(std::string_view text, std::string_view line) const
 {
-    const size_t blank = text.rfind(' ');
-    std::string_view end = blank == std::string_view::npos ? text : text.substr(blank + 1);
-    if (!options_.joinCompoundsWrittenWhole || end.size() < 2 || end.back() != '-')
-        return false;
-    // The word after the break up to a hyphen of its own ("name-specific").
-    std::u16string second = platform::Utf8ToUtf16(line.substr(0, line.find(' ')));
-    second.resize(static_cast<size_t>(std::find_if(second.begin(), second.end(), IsHyphenCharacter) - second.begin()));
-    if (second.empty() || !CheckHalvesAreWords(platform::Utf8ToUtf16(end), second, options_.dehyphenation))
-        return false;
-    const std::string secondText = platform::Utf16ToUtf8(second);
-    std::string_view start = secondText;
-    // The words as written: the last part of a compound before the break, and the word after
-    // it without the punctuation that follows.
-    end.remove_suffix(1);
-    if (const size_t dash = end.find_last_of("-/("); dash != std::string_view::npos)
-        end.remove_prefix(dash + 1);
-    const auto isWordByte = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-    };
-    size_t length = 0;
-    while (length < start.size() && isWordByte(start[length]))
-        ++length;
-    start = start.substr(0, length);
-    if (end.empty() || start.empty())
-        return false;
-    const std::string joined = std::string(end) + std::string(start);
-    const std::string hyphenated = std::string(end) + "-" + std::string(start);
-    // Whole words only, in what was written and in the paragraph before its last word.
-    const auto count = [&](std::string_view in, const std::string& word) {
-        int found = 0;
-        for (size_t at = in.find(word); at != std::string_view::npos; at = in.find(word, at + word.size())) {
-            const bool before = at == 0 || !(isWordByte(in[at - 1]) || in[at - 1] == '-');
-            const size_t after = at + word.size();
-            const bool behind = after == in.size() || !(isWordByte(in[after]) || in[after] == '-');
-            found += before && behind;
-        }
-        return found;
-    };
-    const std::string_view paragraph = text.substr(0, blank == std::string_view::npos ? 0 : blank);
-    return count(written_, joined) + count(paragraph, joined) >
-           count(written_, hyphenated) + count(paragraph, hyphenated);
+    return options_.joinCompoundsWrittenWhole &&
+           ::WrittenWholeMoreOften(text, line, written_, options_.dehyphenation) != 0;
 }
 
 void PageTextWriter::WriteLines(const CEDOCObList& lines)

@@ -83,10 +83,8 @@ private:
     ListTrail trail_;
     // The last row of the lists waits for the next page: a word at its top may end the item.
     std::string pendingListRow_;
-    // What the writer has written so far, up to kRememberedBytes, whatever the caller did with
-    // it: a compound broken at a line end joins as the document has written it before.
-    static constexpr size_t kRememberedBytes = size_t{4} << 20;
-    std::string written_;
+    // What the writer has written so far, whatever the caller did with it.
+    WrittenText written_;
 };
 
 // Analyses a loaded page (page `pageIndex` of `document`) as the conversion does, mirrored when

@@ -154,6 +154,77 @@ int CheckHalvesAreWords(std::u16string_view firstHalf, std::u16string_view secon
     return Knows(lookup, a) && Knows(lookup, b) ? 1 : 0;
 }
 
+namespace {
+
+bool IsWordByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+}
+
+} // namespace
+
+void WrittenText::Remember(std::string_view text)
+{
+    if (text_.size() + text.size() + 1 > kBound)
+        return;
+    text_ += text;
+    text_ += '\n';
+}
+
+int WrittenText::Count(std::string_view word) const
+{
+    return CountWholeWord(text_, word);
+}
+
+int CountWholeWord(std::string_view text, std::string_view word)
+{
+    if (word.empty())
+        return 0;
+    int found = 0;
+    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) {
+        const bool before = at == 0 || !(IsWordByte(text[at - 1]) || text[at - 1] == '-');
+        const size_t after = at + word.size();
+        const bool behind = after == text.size() || !(IsWordByte(text[after]) || text[after] == '-');
+        found += before && behind;
+    }
+    return found;
+}
+
+int WrittenWholeMoreOften(std::string_view text, std::string_view line, const WrittenText& written,
+                          const DehyphenationLookup& lookup)
+{
+    const size_t blank = text.rfind(' ');
+    std::string_view end = blank == std::string_view::npos ? text : text.substr(blank + 1);
+    if (!lookup.callback || end.size() < 2 || end.back() != '-')
+        return 0;
+    // The word after the break up to a hyphen of its own ("name-specific").
+    std::u16string second = platform::Utf8ToUtf16(line.substr(0, line.find(' ')));
+    second.resize(static_cast<size_t>(std::find_if(second.begin(), second.end(), IsHyphenCharacter) - second.begin()));
+    if (second.empty() || !CheckHalvesAreWords(platform::Utf8ToUtf16(end), second, lookup))
+        return 0;
+    const std::string secondText = platform::Utf16ToUtf8(second);
+    std::string_view start = secondText;
+    // The words as written: the last part of a compound before the break, and the word after
+    // it without the punctuation that follows.
+    end.remove_suffix(1);
+    if (const size_t dash = end.find_last_of("-/("); dash != std::string_view::npos)
+        end.remove_prefix(dash + 1);
+    size_t length = 0;
+    while (length < start.size() && IsWordByte(start[length]))
+        ++length;
+    start = start.substr(0, length);
+    if (end.empty() || start.empty())
+        return 0;
+    const std::string joined = std::string(end) + std::string(start);
+    const std::string hyphenated = std::string(end) + "-" + std::string(start);
+    const std::string_view paragraph = text.substr(0, blank == std::string_view::npos ? 0 : blank);
+    return written.Count(joined) + CountWholeWord(paragraph, joined) >
+                   written.Count(hyphenated) + CountWholeWord(paragraph, hyphenated)
+               ? 1
+               : 0;
+}
+
 int ShouldDehyphenate(std::u16string_view lineEnd, std::u16string_view nextLine, const DehyphenationLookup& lookup)
 {
     if (!lookup.callback || lineEnd.empty() || !IsHyphenCharacter(lineEnd.back()))

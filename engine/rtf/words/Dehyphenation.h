@@ -3,6 +3,7 @@
 // and the hyphen goes only when the word list knows the joined word. Compounds, number ranges
 // ("1990-2000") and word pairs ("and/or") keep their hyphen. Never throws but on allocation
 // failure.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,33 @@ int CheckJoinedWord(std::u16string_view firstHalf, std::u16string_view secondHal
 // ("read-" and "only"); the list alone cannot tell which.
 int CheckHalvesAreWords(std::u16string_view firstHalf, std::u16string_view secondHalf,
                         const DehyphenationLookup& lookup);
+
+// What a writer has written of a document so far, as UTF-8, up to a bound: a compound broken at
+// a line end joins as the document has written it before.
+class WrittenText {
+public:
+    // Appends `text` and a line end; nothing once that would pass the bound.
+    void Remember(std::string_view text);
+    // How often `word` stands in the text as a whole word: not inside a longer word or a
+    // compound (a neighbouring letter, digit, hyphen or byte of a non-ASCII character).
+    int Count(std::string_view word) const;
+
+    static constexpr size_t kBound = size_t{4} << 20;
+
+private:
+    std::string text_;
+};
+
+// Whole-word occurrences of `word` in `text`, as WrittenText::Count.
+int CountWholeWord(std::string_view text, std::string_view word);
+
+// 1 when the hyphen that ends `text` (UTF-8: a paragraph so far, its last word ending in the
+// hyphen) before a line that starts with `line` is to go although the list does not know the
+// joined word: both halves are words of the list (CheckHalvesAreWords), and what was written
+// before, `written` and `text` up to its last word, holds the joined word more often than the
+// hyphenated one (the list lacks "filename", and "read-only" is no "readonly").
+int WrittenWholeMoreOften(std::string_view text, std::string_view line, const WrittenText& written,
+                          const DehyphenationLookup& lookup);
 
 // 1 when the line ending in `lineEnd` (the text of its last phrase) and the next line starting
 // with `nextLine` (the text of its first phrase) form one word broken by the hyphen.
