@@ -26,6 +26,7 @@ constexpr long kLargestIndent = 31680;
 // Ideographs break anywhere between each other.
 constexpr char32_t kIdeographFirst = 0x4E00;
 constexpr char32_t kIdeographLast = 0xFA2D;
+constexpr float kPointsPerTwip = 1.0f / 20;
 
 struct Line {
     std::u16string text;
@@ -702,7 +703,10 @@ bool LayoutPhrases(MeasureContext& context, CEDOCObList& items, CEDOCRect& box, 
         };
         float n = natural();
         total = n;
-        if (allowed >= laidOut && (allowed > 1 || n > boxHeight)) {
+        // A box less than a twip high (text in a face that declares no ascent, descent or
+        // box) gives the lines nothing to spread over: they keep their measured height.
+        const bool flat = boxHeight < kPointsPerTwip;
+        if (!flat && allowed >= laidOut && (allowed > 1 || n > boxHeight)) {
             if (verticalRoom && allowed == 1 && box.top < verticalRoom->top && n > boxHeight) {
                 box.top = std::min(box.bottom + n, verticalRoom->top);
                 boxHeight = std::fabs(box.top - box.bottom);

@@ -261,8 +261,10 @@ public:
                 rows.push_back(row);
         FitColumnEdgesToText(rows);
         RaiseColumnEdges();
-        for (BRow* row : rows)
+        for (BRow* row : rows) {
             JoinRowWiderThanItsCells(*row);
+            TakeEmptyCellsRunInto(*row);
+        }
         BuildTexts(rows);
         const bool spacer = table_.HasVerticalMerges();
         const float tableLeft = table_.GetLeft();
@@ -420,6 +422,45 @@ private:
             for (ListPosition p = cells[i]->objects.GetHeadPosition(); p;)
                 first->objects.AddTail(cells[i]->objects.GetNextValue(p));
             cells[i]->objects.RemoveAll();
+        }
+    }
+
+    // A cell whose words run on past its right edge over cells of its row that hold nothing
+    // takes those cells: a reader breaks a word inside its narrow cell a letter or two to a
+    // line, and the row grows down the page (a column parted by the words of a cell's other
+    // line, "200D 2642 FE0F" under "1F64B 1F3FB"). Cells of vertical merges keep their edges,
+    // which the rows they span share, and a rule or fill between the cells stays.
+    void TakeEmptyCellsRunInto(const BRow& row)
+    {
+        constexpr float kSlack = 2;
+        constexpr int kSides = BCell::kTopBorder | BCell::kDoubleTopBorder | BCell::kBottomBorder |
+                               BCell::kDoubleBottomBorder;
+        auto free = [](const BCell& cell) {
+            return cell.objects.IsEmpty() && HoldsPlainText(cell) && !cell.mergedAbove && !cell.mergedBelow &&
+                   !cell.mergedLeft && !cell.mergedRight;
+        };
+        const std::vector<BCell*> cells = Cells(row);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            BCell* cell = cells[i];
+            float textLeft = 0, textRight = 0;
+            if (cell->mergedLeft || cell->mergedAbove || cell->mergedBelow || !HoldsPlainText(*cell) ||
+                !TextReach(*cell, textLeft, textRight))
+                continue;
+            size_t next = i + 1;
+            while (next < cells.size() && cells[next]->mergedLeft)
+                ++next;
+            float left = 0, right = 0;
+            PartEdges(*cell, kCellMain, flags_, left, right);
+            for (; textRight > right + kSlack && next < cells.size() && free(*cells[next]); ++next) {
+                BCell* end = const_cast<BCell*>(Rightmost(*cell));
+                BCell* taken = cells[next];
+                if ((end->borders & BCell::kRightBorder) || (taken->borders & kSides) != (cell->borders & kSides) ||
+                    taken->GetMergedShading() != cell->GetMergedShading())
+                    break;
+                end->mergedRight = taken;
+                taken->mergedLeft = end;
+                PartEdges(*cell, kCellMain, flags_, left, right);
+            }
         }
     }
 

@@ -457,6 +457,36 @@ TEST(TableWriter, GlyphWiderThanANarrowColumnKeepsItsRow)
     EXPECT_NE(out.find("\\clvmgf"), std::string::npos) << out;
 }
 
+// A word wider than its narrow cell runs on over the cell after it, which its row leaves empty
+// (a column parted by the words of another line): the two are one cell of that row, or a
+// reader breaks the word a letter or two to a line. A neighbour with text of its own, or one
+// that a vertical merge shares with the row below, keeps its edges.
+TEST(TableWriter, WordRunningOverAnEmptyCellTakesIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> first;
+        int mergedColumn;   // merged with the cell below it
+        std::vector<int> edges;
+    } cases[] = {
+        {"empty neighbour", {"a", "1F3", "", "x"}, 3, {1600, 3200, 4800, 4800}},
+        {"neighbour with text", {"a", "1F3", "c", "x"}, 3, {1600, 1800, 3200, 4800, 4800}},
+        {"neighbour shared with the row below", {"a", "1F3", "", "x"}, 2, {1600, 1800, 3200, 4800, 4800}},
+        {"word inside its cell", {"a", "F", "", "x"}, 3, {1600, 1800, 3200, 4800, 4800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, {0, 80, 90, 160, 240}, {20, 20});
+        b.Texts({c.first, {"a", "", "", "x"}});
+        b.Merge(0, c.mergedColumn, 2, 1);
+        Document d;
+        const std::string out = d.Write(b.Table());
+        const size_t row = out.find("\\trowd");
+        EXPECT_EQ(CellEdges(out.substr(row, out.find("\\pard", row) - row)), c.edges) << out;
+    }
+}
+
 } // namespace
 
 namespace {

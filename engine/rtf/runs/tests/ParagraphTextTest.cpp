@@ -522,4 +522,21 @@ TEST(ParagraphText, LineSpacingIsExactAndFillsTheBox)
     }
 }
 
+// A face may declare no ascent, descent or box (a colour emoji face does), so its text stands on
+// the page without height. Spread over no height its line would get a spacing of 0, which a
+// reader takes for its own line height in whatever face it shows the text in.
+TEST(ParagraphText, TextWithoutHeightKeepsItsMeasuredLineHeight)
+{
+    Group group;
+    group.request.wantLineSpacing = true;
+    group.request.groupBox = CEDOCRect(0, 100.004f, 120, 100);
+    CEDOCPhrase* sign = group.Add(u"Harbour", 0, 40, 10, 0, 100);
+    sign->top = sign->bottom + 0.004f;
+    const ParagraphText result = group.Build();
+    ASSERT_EQ(result.lineCount, 1);
+    // About the face's line height at 10 points, not the box's nothing.
+    EXPECT_LE(result.lineSpacing, -180);
+    EXPECT_GE(result.lineSpacing, -260);
+}
+
 } // namespace
