@@ -434,6 +434,30 @@ std::string ReadFontFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Font 10 with descriptor 11, whose program is stream 12.
+TestDoc ProgramDoc(const std::string& dict, const std::string& descriptor, const std::string& program)
+{
+    testsupport::PdfBuilder builder = Objects({});
+    builder.Object(10, dict);
+    builder.Object(11, descriptor);
+    builder.Stream(12, "", program);
+    return TestDoc(builder);
+}
+
+struct ProgramSummary {
+    ProgramSummary(const std::string& dict, const std::string& descriptor, const std::string& program)
+        : doc(ProgramDoc(dict, descriptor, program)), font("F1", doc.Object(10)), cmaps("")
+    {
+        info = list.Add(font, cmaps);
+    }
+
+    TestDoc doc;
+    OrelFont font;
+    CMapCache cmaps;
+    FontTextInfoList list;
+    const FontTextInfo* info = nullptr;
+};
+
 // TeX's fonts are flagged symbolic and say nothing of serifs or pitch: their names tell the
 // class, and a name that says nothing leaves it to the embedded program.
 TEST(FontTextInfo, FaceClassFromNameOrProgram)
@@ -459,17 +483,10 @@ TEST(FontTextInfo, FaceClassFromNameOrProgram)
     const std::string program = ReadFontFile("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf");
     if (program.empty())
         GTEST_SKIP() << "fonts-liberation2 is not installed";
-    testsupport::PdfBuilder builder = Objects({});
-    builder.Object(10, "<< /Subtype /TrueType /BaseFont /ABCDEF+F12" + widths);
-    builder.Object(11, "<< /Flags 4 /FontBBox [0 -200 1000 800] /FontFile2 12 0 R >>");
-    builder.Stream(12, "", program);
-    TestDoc doc(builder);
-    OrelFont font("F1", doc.Object(10));
-    CMapCache cmaps("");
-    FontTextInfoList list;
-    const FontTextInfo* info = list.Add(font, cmaps);
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->faceClass, platform::FaceClass::kMonospace);
+    ProgramSummary s("<< /Subtype /TrueType /BaseFont /ABCDEF+F12" + widths,
+                     "<< /Flags 4 /FontBBox [0 -200 1000 800] /FontFile2 12 0 R >>", program);
+    ASSERT_NE(s.info, nullptr);
+    EXPECT_EQ(s.info->faceClass, platform::FaceClass::kMonospace);
 }
 
 // Some makers flag every font small caps: a program whose lowercase letters rise above the
@@ -489,18 +506,11 @@ TEST(FontTextInfo, SmallCapsFlagAnsweredByTheProgram)
         const std::string program = ReadFontFile(c.path);
         if (program.empty())
             GTEST_SKIP() << "lmodern is not installed";
-        testsupport::PdfBuilder builder = Objects({});
-        builder.Object(10, "<< /Subtype /Type1 /BaseFont /ABCDEF+CMTT9 /FirstChar 97 /LastChar 98 "
-                           "/Widths [525 525] /FontDescriptor 11 0 R >>");
-        builder.Object(11, "<< /Flags 131105 /FontBBox [0 -200 1000 800] /FontFile 12 0 R >>");
-        builder.Stream(12, "", program);
-        TestDoc doc(builder);
-        OrelFont font("F1", doc.Object(10));
-        CMapCache cmaps("");
-        FontTextInfoList list;
-        const FontTextInfo* info = list.Add(font, cmaps);
-        ASSERT_NE(info, nullptr);
-        EXPECT_EQ(info->smallCaps, c.smallCaps);
+        ProgramSummary s("<< /Subtype /Type1 /BaseFont /ABCDEF+CMTT9 /FirstChar 97 /LastChar 98 "
+                         "/Widths [525 525] /FontDescriptor 11 0 R >>",
+                         "<< /Flags 131105 /FontBBox [0 -200 1000 800] /FontFile 12 0 R >>", program);
+        ASSERT_NE(s.info, nullptr);
+        EXPECT_EQ(s.info->smallCaps, c.smallCaps);
     }
 }
 
