@@ -14,6 +14,7 @@
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/layout/toolbox/LayoutText.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCImage.h"
@@ -136,6 +137,33 @@ bool IsLineNumberColumn(const std::vector<const BHybridLine*>& lines)
     return bare >= kFewest && other * 4 <= bare;
 }
 
+// Bullets that are letters or digits, one line's another than the next's or a list's only one:
+// the lines' own first characters (a table of a script's letters), which the browser's bullet
+// would stand in for. The same letter down a list is a face's bullet.
+bool HasLetterBullets(const std::vector<const BHybridLine*>& lines)
+{
+    const CEDOCString* first = nullptr;
+    int count = 0;
+    for (const BHybridLine* line : lines) {
+        if (!line->markerPhrase || (line->listKind >= 0 && EDOCListLevel::FormatOfKind(line->listKind) >= 2))
+            continue;
+        const CEDOCString& text = line->markerPhrase->text;
+        bool letters = false;
+        for (int i = 0; i < text.GetLength() && !letters; ++i) {
+            const char16_t c = text.GetAt(i);
+            letters = IsWordLetter(c) || (c >= u'0' && c <= u'9');
+        }
+        if (!letters)
+            continue;
+        if (first && text != first->GetBuffer())
+            return true;
+        if (!first)
+            first = &text;
+        ++count;
+    }
+    return count == 1;
+}
+
 // `carried`: a line of the item the list goes on from, written before its first item.
 void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zoneBottom, int nextTop, BuildState& state,
                    const BHybridLine* carried)
@@ -166,7 +194,7 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
     }
     std::unique_ptr<CPXZoneBlock> zone;
     CPXSimpleListBlock* current = nullptr;
-    if (semantic && !lines.empty() && !IsLineNumberColumn(lines)) {
+    if (semantic && !lines.empty() && !IsLineNumberColumn(lines) && !HasLetterBullets(lines)) {
         auto root = std::make_unique<CPXSimpleListBlock>(-1, nullptr);
         auto first = std::make_unique<CPXSimpleListBlock>(0, root.get());
         current = first.get();

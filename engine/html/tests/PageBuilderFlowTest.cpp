@@ -124,6 +124,38 @@ TEST(PageBuilderFlow, LineNumbersBesideCodeAreNoList)
     EXPECT_NE(text.find("41 }"), std::string::npos) << text;
 }
 
+// Rows of a table of letters, each led by a letter of a symbol face set apart from the rest:
+// under semantic lists the leading letters stay text, for a browser's bullet would replace them.
+TEST(PageBuilderFlow, LettersLeadingRowsAreNoBullets)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R /F4 6 0 R >> >> >>");
+    const char* rows[][2] = {{"H", "harbour cranes lift the cargo"}, {"w", "wharves hold the stores"},
+                             {"v", "vessels wait for the tide"}, {"d", "docks open at dawn"}};
+    std::string content;
+    for (int i = 0; i < 4; ++i) {
+        content += Line("F4", 12, 72, 700 - 16 * i, rows[i][0]);
+        content += Line("F1", 12, 100, 700 - 16 * i, rows[i][1]);
+    }
+    builder.Stream(4, "", content);
+    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Glyphs /FirstChar 32 /LastChar 126 "
+                      "/FontDescriptor 7 0 R >>");
+    builder.Object(7, "<< /Type /FontDescriptor /FontName /Glyphs /Flags 4 /FontBBox [0 -200 1000 800] "
+                      "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>");
+    for (uint32_t flags : {0x21u, 0x31u}) {
+        SCOPED_TRACE(flags);
+        const std::string text = std::regex_replace(Convert(builder.Build(), flags), std::regex("<[^>]*>"), " ");
+        for (const auto& row : rows)
+            EXPECT_NE(std::regex_replace(text, std::regex("\\s+"), " ").find(std::string(row[0]) + " " + row[1]),
+                      std::string::npos)
+                << text;
+    }
+}
+
 // Running line numbers down the margin beside a paragraph read with the lines they number, in
 // the flowing text (a number beside an empty line after the line above), and each stays at its
 // place in the margin rather than in the text's line.
