@@ -759,48 +759,6 @@ void MoveGraphicsIntoText(CEDOCPage& page, BSubpage& root, PageAnalysisRecord& r
     }
 }
 
-// Plain mode, before the analysis: a drawing keeps the one small label that lies wholly inside
-// it as part of its picture.
-void TakeLabelsIntoDrawings(CEDOCPage& page)
-{
-    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
-        const ListPosition at = p;
-        auto* drawing = dynamic_cast<CEDOCPath*>(page.paths.GetNextValue(p));
-        if (!drawing || drawing->kind != CEDOCPath::kGeneralPath)
-            continue;
-        CEDOCRect box = *drawing;
-        box.Normalize();
-        ListPosition inside = nullptr;
-        int count = 0;
-        bool partly = false;
-        for (ListPosition q = page.phrases.GetHeadPosition(); q && !partly;) {
-            const ListPosition here = q;
-            const auto* phrase = AsPhrase(page.phrases.GetNextValue(q));
-            if (!phrase || phrase->kind == 2)
-                continue;
-            CEDOCRect own = *phrase;
-            own.Normalize();
-            CEDOCRect meet;
-            if (box.Contains(own))
-                inside = here, ++count;
-            else if (meet.SetIntersection(box, own))
-                partly = true;
-        }
-        if (partly || count != 1)
-            continue;
-        auto* phrase = AsPhrase(page.phrases.GetAt(inside));
-        if (std::fabs(phrase->Height()) > 0.75f * box.Height() || std::fabs(phrase->Width()) > 0.25f * box.Width())
-            continue;
-        page.phrases.RemoveAt(inside);
-        CEDOCPath* label = NewDrawnLabel(phrase, drawing->id);
-        // Under the drawing's clip, so that the label joins the drawing's picture.
-        if (drawing->clipPath)
-            label->clipPath = new CEDOCPath(*drawing->clipPath);
-        p = page.paths.InsertAfter(at, label);
-        page.paths.GetNextValue(p);
-    }
-}
-
 // Positioned mode: every group of the page's graphics becomes a picture of the page; the root
 // block grows to hold the part of it that lies on the page.
 void AddPagePictures(CEDOCPage& page, CPXPage& model)
@@ -956,10 +914,10 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         sheet.defaultFace = dominant->font->faceName.GetNarrow();
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Html);
     zones.keywords = settings.keywords;
-    if (settings.PlainMode()) {
+    // A label inside a drawing stays text: drawn into the drawing's picture, its characters
+    // would be lost to the reader.
+    if (settings.PlainMode())
         zones.analyseGraphicRegions = false;
-        TakeLabelsIntoDrawings(page);
-    }
     // Taken before the analysis moves the fields into the text.
     const std::vector<CEDOCRect> fields = FieldBoxes(page);
     // Asked before the analysis, as the text writer asks it.
