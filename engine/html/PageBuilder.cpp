@@ -962,6 +962,13 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         grown.right += 5;
         grown.top += 5;
         grown.bottom -= 5;
+        // Nor past the page's sides, which cut off what lies beyond them: a line that reaches
+        // over the edge (an overfull line of code) is fitted inside.
+        const CPXRect sides = model.Rect();
+        if (grown.left < sides.left && grown.right > sides.left + 1)
+            grown.left = sides.left;
+        if (grown.right > sides.right && grown.left < sides.right - 1)
+            grown.right = sides.right;
         LineRequest request;
         request.rect = grown;
         request.indentOut = &box->firstLineIndent;

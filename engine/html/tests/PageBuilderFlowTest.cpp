@@ -1,6 +1,7 @@
 // The page builder's flowing text as whole documents show it: the page box stays on the page,
 // a heading's number reads as a word of its own, a column of line numbers is no list, margin
-// line numbers read with their lines, text boxes read from the top down, and a block of short
+// line numbers read with their lines, text boxes read from the top down and stay within the page,
+// rows led by letters are no list, and a block of short
 // lines keeps the width its lines were broken in.
 #include "engine/html/Html4Document.h"
 
@@ -184,6 +185,38 @@ TEST(PageBuilderFlow, MarginLineNumbersReadWithTheirLines)
     EXPECT_GT(RuleValue(html, "#page_1 #tx3", "top"), RuleValue(html, "#page_1 #tx2", "top")) << html;
     EXPECT_EQ(html.find("<DIV id=\"tx3\">"), std::string::npos) << html;
     EXPECT_NE(html.find("<SPAN id=\"tx3\""), std::string::npos) << html;
+}
+
+// Lines of numbered code that run over the page's right edge (an overfull line of a package's
+// listing) are fitted inside the page, which cuts off whatever stands beyond it.
+TEST(PageBuilderFlow, TextBoxesStayWithinThePage)
+{
+    std::ifstream file(TIDE_DEBIAN_CORPUS_DIR "/../pdf-corpus-wide/pdf/texlive-humanities-doc/usr/share/doc/"
+                                             "texlive-doc/latex/eledmac/eledmac.pdf",
+                       std::ios::binary);
+    if (!file)
+        GTEST_SKIP() << "no wide-set file";
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    HTML4ConversionSettings settings;
+    CPIHTML4OPTIONS options{};
+    options.cbSize = CPI_HTML4OPTIONS_SIZE;
+    options.flags = 0x1;
+    options.jpegQuality = 75;
+    options.resolution = 96;
+    CPIPRODUCTINFO info{};
+    info.cbSize = CPI_PRODUCTINFO_SIZE;
+    std::string html;
+    ASSERT_EQ(WriteHTML4Document(testsupport::OpenPdfBytes(bytes.str()), settings, html, nullptr, nullptr, 144, 144,
+                                 &options, info),
+              CPI_OK);
+    const std::regex box(R"(#page_145 #tx\d+ \{[^}]*left:(-?\d+)px;width:(\d+)px;)");
+    int boxes = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), box); it != std::sregex_iterator(); ++it, ++boxes) {
+        EXPECT_GE(std::stoi((*it)[1]), 0) << (*it)[0];
+        EXPECT_LE(std::stoi((*it)[1]) + std::stoi((*it)[2]), 816) << (*it)[0];
+    }
+    EXPECT_GT(boxes, 10);
 }
 
 // A page of numbered code that the analysis gives as text boxes (names set in the margin beside
