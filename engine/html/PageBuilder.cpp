@@ -137,7 +137,7 @@ bool IsLineNumberColumn(const std::vector<const BHybridLine*>& lines)
     return bare >= kFewest && other * 4 <= bare;
 }
 
-// Bullets that are letters or digits, one line's another than the next's or a list's only one:
+// Bullets that are letters, one line's another than the next's or a list's only one:
 // the lines' own first characters (a table of a script's letters), which the browser's bullet
 // would stand in for. The same letter down a list is a face's bullet.
 bool HasLetterBullets(const std::vector<const BHybridLine*>& lines)
@@ -149,10 +149,8 @@ bool HasLetterBullets(const std::vector<const BHybridLine*>& lines)
             continue;
         const CEDOCString& text = line->markerPhrase->text;
         bool letters = false;
-        for (int i = 0; i < text.GetLength() && !letters; ++i) {
-            const char16_t c = text.GetAt(i);
-            letters = IsWordLetter(c) || (c >= u'0' && c <= u'9');
-        }
+        for (int i = 0; i < text.GetLength() && !letters; ++i)
+            letters = IsWordLetter(text.GetAt(i));
         if (!letters)
             continue;
         if (first && text != first->GetBuffer())
