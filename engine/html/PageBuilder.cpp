@@ -14,6 +14,7 @@
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/LayoutPhrases.h"
+#include "engine/layout/toolbox/LayoutText.h"
 #include "engine/layout/lines/BHybridLine.h"
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCImage.h"
@@ -136,6 +137,31 @@ bool IsLineNumberColumn(const std::vector<const BHybridLine*>& lines)
     return bare >= kFewest && other * 4 <= bare;
 }
 
+// Bullets that are letters, one line's another than the next's or a list's only one:
+// the lines' own first characters (a table of a script's letters), which the browser's bullet
+// would stand in for. The same letter down a list is a face's bullet.
+bool HasLetterBullets(const std::vector<const BHybridLine*>& lines)
+{
+    const CEDOCString* first = nullptr;
+    int count = 0;
+    for (const BHybridLine* line : lines) {
+        if (!line->markerPhrase || (line->listKind >= 0 && EDOCListLevel::FormatOfKind(line->listKind) >= 2))
+            continue;
+        const CEDOCString& text = line->markerPhrase->text;
+        bool letters = false;
+        for (int i = 0; i < text.GetLength() && !letters; ++i)
+            letters = IsWordLetter(text.GetAt(i));
+        if (!letters)
+            continue;
+        if (first && text != first->GetBuffer())
+            return true;
+        if (!first)
+            first = &text;
+        ++count;
+    }
+    return count == 1;
+}
+
 // `carried`: a line of the item the list goes on from, written before its first item.
 void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zoneBottom, int nextTop, BuildState& state,
                    const BHybridLine* carried)
@@ -166,7 +192,7 @@ void BuildListZone(BList& list, CPXBlock& block, const CPXRect& limits, int& zon
     }
     std::unique_ptr<CPXZoneBlock> zone;
     CPXSimpleListBlock* current = nullptr;
-    if (semantic && !lines.empty() && !IsLineNumberColumn(lines)) {
+    if (semantic && !lines.empty() && !IsLineNumberColumn(lines) && !HasLetterBullets(lines)) {
         auto root = std::make_unique<CPXSimpleListBlock>(-1, nullptr);
         auto first = std::make_unique<CPXSimpleListBlock>(0, root.get());
         current = first.get();
@@ -731,48 +757,6 @@ void MoveGraphicsIntoText(CEDOCPage& page, BSubpage& root, PageAnalysisRecord& r
     }
 }
 
-// Plain mode, before the analysis: a drawing keeps the one small label that lies wholly inside
-// it as part of its picture.
-void TakeLabelsIntoDrawings(CEDOCPage& page)
-{
-    for (ListPosition p = page.paths.GetHeadPosition(); p;) {
-        const ListPosition at = p;
-        auto* drawing = dynamic_cast<CEDOCPath*>(page.paths.GetNextValue(p));
-        if (!drawing || drawing->kind != CEDOCPath::kGeneralPath)
-            continue;
-        CEDOCRect box = *drawing;
-        box.Normalize();
-        ListPosition inside = nullptr;
-        int count = 0;
-        bool partly = false;
-        for (ListPosition q = page.phrases.GetHeadPosition(); q && !partly;) {
-            const ListPosition here = q;
-            const auto* phrase = AsPhrase(page.phrases.GetNextValue(q));
-            if (!phrase || phrase->kind == 2)
-                continue;
-            CEDOCRect own = *phrase;
-            own.Normalize();
-            CEDOCRect meet;
-            if (box.Contains(own))
-                inside = here, ++count;
-            else if (meet.SetIntersection(box, own))
-                partly = true;
-        }
-        if (partly || count != 1)
-            continue;
-        auto* phrase = AsPhrase(page.phrases.GetAt(inside));
-        if (std::fabs(phrase->Height()) > 0.75f * box.Height() || std::fabs(phrase->Width()) > 0.25f * box.Width())
-            continue;
-        page.phrases.RemoveAt(inside);
-        CEDOCPath* label = NewDrawnLabel(phrase, drawing->id);
-        // Under the drawing's clip, so that the label joins the drawing's picture.
-        if (drawing->clipPath)
-            label->clipPath = new CEDOCPath(*drawing->clipPath);
-        p = page.paths.InsertAfter(at, label);
-        page.paths.GetNextValue(p);
-    }
-}
-
 // Positioned mode: every group of the page's graphics becomes a picture of the page; the root
 // block grows to hold the part of it that lies on the page.
 void AddPagePictures(CEDOCPage& page, CPXPage& model)
@@ -928,10 +912,10 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         sheet.defaultFace = dominant->font->faceName.GetNarrow();
     BWSZones zones = BWSZones::ForCaller(BWSZones::Caller::Html);
     zones.keywords = settings.keywords;
-    if (settings.PlainMode()) {
+    // A label inside a drawing stays text: drawn into the drawing's picture, its characters
+    // would be lost to the reader.
+    if (settings.PlainMode())
         zones.analyseGraphicRegions = false;
-        TakeLabelsIntoDrawings(page);
-    }
     // Taken before the analysis moves the fields into the text.
     const std::vector<CEDOCRect> fields = FieldBoxes(page);
     // Asked before the analysis, as the text writer asks it.
@@ -976,6 +960,13 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         grown.right += 5;
         grown.top += 5;
         grown.bottom -= 5;
+        // Nor past the page's sides, which cut off what lies beyond them: a line that reaches
+        // over the edge (an overfull line of code) is fitted inside.
+        const CPXRect sides = model.Rect();
+        if (grown.left < sides.left && grown.right > sides.left + 1)
+            grown.left = sides.left;
+        if (grown.right > sides.right && grown.left < sides.right - 1)
+            grown.right = sides.right;
         LineRequest request;
         request.rect = grown;
         request.indentOut = &box->firstLineIndent;

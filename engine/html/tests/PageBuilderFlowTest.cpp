@@ -1,6 +1,7 @@
 // The page builder's flowing text as whole documents show it: the page box stays on the page,
 // a heading's number reads as a word of its own, a column of line numbers is no list, margin
-// line numbers read with their lines, text boxes read from the top down, and a block of short
+// line numbers read with their lines, text boxes read from the top down and stay within the page,
+// rows led by letters are no list, and a block of short
 // lines keeps the width its lines were broken in.
 #include "engine/html/Html4Document.h"
 
@@ -124,6 +125,38 @@ TEST(PageBuilderFlow, LineNumbersBesideCodeAreNoList)
     EXPECT_NE(text.find("41 }"), std::string::npos) << text;
 }
 
+// Rows of a table of letters, each led by a letter of a symbol face set apart from the rest:
+// under semantic lists the leading letters stay text, for a browser's bullet would replace them.
+TEST(PageBuilderFlow, LettersLeadingRowsAreNoBullets)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 5 0 R /F4 6 0 R >> >> >>");
+    const char* rows[][2] = {{"H", "harbour cranes lift the cargo"}, {"w", "wharves hold the stores"},
+                             {"v", "vessels wait for the tide"}, {"d", "docks open at dawn"}};
+    std::string content;
+    for (int i = 0; i < 4; ++i) {
+        content += Line("F4", 12, 72, 700 - 16 * i, rows[i][0]);
+        content += Line("F1", 12, 100, 700 - 16 * i, rows[i][1]);
+    }
+    builder.Stream(4, "", content);
+    builder.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    builder.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Glyphs /FirstChar 32 /LastChar 126 "
+                      "/FontDescriptor 7 0 R >>");
+    builder.Object(7, "<< /Type /FontDescriptor /FontName /Glyphs /Flags 4 /FontBBox [0 -200 1000 800] "
+                      "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>");
+    for (uint32_t flags : {0x21u, 0x31u}) {
+        SCOPED_TRACE(flags);
+        const std::string text = std::regex_replace(Convert(builder.Build(), flags), std::regex("<[^>]*>"), " ");
+        for (const auto& row : rows)
+            EXPECT_NE(std::regex_replace(text, std::regex("\\s+"), " ").find(std::string(row[0]) + " " + row[1]),
+                      std::string::npos)
+                << text;
+    }
+}
+
 // Running line numbers down the margin beside a paragraph read with the lines they number, in
 // the flowing text (a number beside an empty line after the line above), and each stays at its
 // place in the margin rather than in the text's line.
@@ -152,6 +185,38 @@ TEST(PageBuilderFlow, MarginLineNumbersReadWithTheirLines)
     EXPECT_GT(RuleValue(html, "#page_1 #tx3", "top"), RuleValue(html, "#page_1 #tx2", "top")) << html;
     EXPECT_EQ(html.find("<DIV id=\"tx3\">"), std::string::npos) << html;
     EXPECT_NE(html.find("<SPAN id=\"tx3\""), std::string::npos) << html;
+}
+
+// Lines of numbered code that run over the page's right edge (an overfull line of a package's
+// listing) are fitted inside the page, which cuts off whatever stands beyond it.
+TEST(PageBuilderFlow, TextBoxesStayWithinThePage)
+{
+    std::ifstream file(TIDE_DEBIAN_CORPUS_DIR "/../pdf-corpus-wide/pdf/texlive-humanities-doc/usr/share/doc/"
+                                             "texlive-doc/latex/eledmac/eledmac.pdf",
+                       std::ios::binary);
+    if (!file)
+        GTEST_SKIP() << "no wide-set file";
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    HTML4ConversionSettings settings;
+    CPIHTML4OPTIONS options{};
+    options.cbSize = CPI_HTML4OPTIONS_SIZE;
+    options.flags = 0x1;
+    options.jpegQuality = 75;
+    options.resolution = 96;
+    CPIPRODUCTINFO info{};
+    info.cbSize = CPI_PRODUCTINFO_SIZE;
+    std::string html;
+    ASSERT_EQ(WriteHTML4Document(testsupport::OpenPdfBytes(bytes.str()), settings, html, nullptr, nullptr, 144, 144,
+                                 &options, info),
+              CPI_OK);
+    const std::regex box(R"(#page_145 #tx\d+ \{[^}]*left:(-?\d+)px;width:(\d+)px;)");
+    int boxes = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), box); it != std::sregex_iterator(); ++it, ++boxes) {
+        EXPECT_GE(std::stoi((*it)[1]), 0) << (*it)[0];
+        EXPECT_LE(std::stoi((*it)[1]) + std::stoi((*it)[2]), 816) << (*it)[0];
+    }
+    EXPECT_GT(boxes, 10);
 }
 
 // A page of numbered code that the analysis gives as text boxes (names set in the margin beside

@@ -103,9 +103,9 @@ TEST(PageBuilderGraphics, PositionedPictureOrPicturesInTheText)
                 CountInline(box->phrases, found);
             if (plain) {
                 EXPECT_TRUE(model.pictures.empty());
-                // The triangle with its label; the rule is decoration and stays out.
+                // The triangle; the rule is decoration and stays out. The label stays text.
                 EXPECT_EQ(found.inlinePictures, 1);
-                EXPECT_FALSE(found.labelAsText);
+                EXPECT_TRUE(found.labelAsText);
             } else {
                 ASSERT_EQ(model.pictures.size(), 1u);
                 const CPXImage& picture = *model.pictures[0];
