@@ -83,6 +83,10 @@ public:
             if (path->kind != CEDOCPath::kRectangle && path->kind != CEDOCPath::kFilledBox &&
                 path->kind != CEDOCPath::kGeneralPath)
                 continue;
+            // An outline goes round in several pieces; a single stroke (a letter drawn as a
+            // curve) is no box.
+            if (path->kind == CEDOCPath::kGeneralPath && (!path->subPaths || path->subPaths->GetCount() < 2))
+                continue;
             // A field's look (a radio button's circle round its dot) holds no text of the page.
             if (path->inFormWidget ||
                 (path->paintFlags & (CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd | CEDOCPath::kCarriesText)))
