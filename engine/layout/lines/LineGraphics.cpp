@@ -66,6 +66,18 @@ private:
     bool made_ = false;
 };
 
+int StraightSides(const CEDOCPath& path)
+{
+    int sides = 0;
+    if (path.subPaths)
+        for (ListPosition p = path.subPaths->GetHeadPosition(); p;) {
+            const CEDOCObject* o = path.subPaths->GetNextValue(p);
+            const auto* side = ObjectType(o) == kTypePath ? static_cast<const CEDOCPath*>(o) : nullptr;
+            sides += side && (side->x1 == side->x2 || side->y1 == side->y2);
+        }
+    return sides;
+}
+
 // The boxes drawn round text among the paths, gathered when a graphic first needs them.
 class DrawnFrames {
 public:
@@ -83,9 +95,9 @@ public:
             if (path->kind != CEDOCPath::kRectangle && path->kind != CEDOCPath::kFilledBox &&
                 path->kind != CEDOCPath::kGeneralPath)
                 continue;
-            // An outline goes round in several pieces; a single stroke (a letter drawn as a
-            // curve) is no box.
-            if (path->kind == CEDOCPath::kGeneralPath && (!path->subPaths || path->subPaths->GetCount() < 2))
+            // A box's outline runs level or upright along its sides; a single stroke (a letter
+            // drawn as a curve), a plotted curve or a pie's slice is no box.
+            if (path->kind == CEDOCPath::kGeneralPath && StraightSides(*path) < 2)
                 continue;
             // A field's look (a radio button's circle round its dot) holds no text of the page.
             if (path->inFormWidget ||
