@@ -66,7 +66,87 @@ private:
     bool made_ = false;
 };
 
-bool OfferAll(CEDOCObList* list, bool images, BHybridLineList& lines, const CEDOCRect& limit, LinesReach& lineReach)
+int StraightSides(const CEDOCPath& path)
+{
+    int sides = 0;
+    if (path.subPaths)
+        for (ListPosition p = path.subPaths->GetHeadPosition(); p;) {
+            const CEDOCObject* o = path.subPaths->GetNextValue(p);
+            const auto* side = ObjectType(o) == kTypePath ? static_cast<const CEDOCPath*>(o) : nullptr;
+            sides += side && (side->x1 == side->x2 || side->y1 == side->y2);
+        }
+    return sides;
+}
+
+// The boxes drawn round text among the paths, gathered when a graphic first needs them.
+class DrawnFrames {
+public:
+    explicit DrawnFrames(const CEDOCObList* paths) : paths_(paths) {}
+    const std::vector<const CEDOCPath*>& Get()
+    {
+        if (made_ || !paths_)
+            return frames_;
+        made_ = true;
+        for (ListPosition p = paths_->GetHeadPosition(); p;) {
+            const CEDOCObject* o = paths_->GetNextValue(p);
+            if (ObjectType(o) != kTypePath)
+                continue;
+            const auto* path = static_cast<const CEDOCPath*>(o);
+            if (path->kind != CEDOCPath::kRectangle && path->kind != CEDOCPath::kFilledBox &&
+                path->kind != CEDOCPath::kGeneralPath)
+                continue;
+            // A box's outline runs level or upright along its sides; a single stroke (a letter
+            // drawn as a curve), a plotted curve or a pie's slice is no box.
+            if (path->kind == CEDOCPath::kGeneralPath && StraightSides(*path) < 2)
+                continue;
+            // A field's look (a radio button's circle round its dot) holds no text of the page.
+            if (path->inFormWidget ||
+                (path->paintFlags & (CEDOCPath::kClipNonZero | CEDOCPath::kClipEvenOdd | CEDOCPath::kCarriesText)))
+                continue;
+            const bool filled = (path->paintFlags & (CEDOCPath::kFillNonZero | CEDOCPath::kFillEvenOdd)) &&
+                                path->fillColor != 0xFFFFFF;
+            const bool stroked = (path->paintFlags & CEDOCPath::kStroke) && path->strokeColor != 0xFFFFFF;
+            if (filled || stroked)
+                frames_.push_back(path);
+        }
+        return frames_;
+    }
+
+private:
+    const CEDOCObList* paths_;
+    std::vector<const CEDOCPath*> frames_;
+    bool made_ = false;
+};
+
+bool Holds(const CEDOCRect& frame, const CEDOCRect& r)
+{
+    return frame.left <= r.left + 1 && frame.right >= r.right - 1 && frame.top >= r.top - 1 &&
+           frame.bottom <= r.bottom + 1;
+}
+
+// A graphic inside a box drawn round it belongs to that box's text: a line outside the box
+// never takes it in (a frame's inner decoration would otherwise reach a neighbouring column).
+// A box too small to hold a line of the text (a drawn check box) is no such box.
+bool BoxedAwayFrom(const CEDOCConstruct& g, const BHybridLine& line, DrawnFrames& frames)
+{
+    const CEDOCPhrase* text = nullptr;
+    for (ListPosition p = line.objects.GetHeadPosition(); p && !text;)
+        text = AsPhrase(line.objects.GetNextValue(p));
+    if (!text)
+        return false;
+    const float room = 2 * std::fabs(text->top - text->bottom);
+    for (const CEDOCPath* f : frames.Get())
+        if (f != &g && std::fabs(f->top - f->bottom) > room && std::fabs(f->right - f->left) > room && Holds(*f, g) &&
+            !Holds(*f, *text))
+            return true;
+    return false;
+}
+
+bool InsertObjectIntoLines(CEDOCConstruct* object, BHybridLineList& lines, const CEDOCRect& limit, CEDOCRect& reach,
+                           DrawnFrames* frames);
+
+bool OfferAll(CEDOCObList* list, bool images, BHybridLineList& lines, const CEDOCRect& limit, LinesReach& lineReach,
+              DrawnFrames& frames)
 {
     bool placed = false;
     if (!list)
@@ -83,7 +163,7 @@ bool OfferAll(CEDOCObList* list, bool images, BHybridLineList& lines, const CEDO
         if (!images && IsStraightPath(object) && static_cast<CEDOCPath*>(object)->IsHorizontalLine() &&
             object->right - object->left > 0.75f * (reach.right - reach.left))
             continue;
-        if (InsertObjectIntoLines(object, lines, limit, reach)) {
+        if (InsertObjectIntoLines(object, lines, limit, reach, &frames)) {
             list->RemoveAt(at);
             placed = true;
         }
@@ -103,9 +183,10 @@ bool InsertGraphicsIntoLines(BHybridLineList& lines, CEDOCObList* paths, CEDOCOb
     if ((!paths && !images) || lines.IsEmpty())
         return false;
     LinesReach reach(lines);
+    DrawnFrames frames(paths);
     while (true) {
-        const bool placedImages = OfferAll(images, true, lines, limit, reach);
-        const bool placedPaths = OfferAll(paths, false, lines, limit, reach);
+        const bool placedImages = OfferAll(images, true, lines, limit, reach, frames);
+        const bool placedPaths = OfferAll(paths, false, lines, limit, reach, frames);
         if (!placedImages && !placedPaths)
             break;
     }
@@ -157,6 +238,14 @@ bool InsertGraphicsIntoLines(BHybridLineList& lines, CEDOCObList* paths, CEDOCOb
 
 bool InsertObjectIntoLines(CEDOCConstruct* object, BHybridLineList& lines, const CEDOCRect& limit, CEDOCRect& reach)
 {
+    return InsertObjectIntoLines(object, lines, limit, reach, nullptr);
+}
+
+namespace {
+
+bool InsertObjectIntoLines(CEDOCConstruct* object, BHybridLineList& lines, const CEDOCRect& limit, CEDOCRect& reach,
+                           DrawnFrames* frames)
+{
     const CEDOCConstruct& g = *object;
     if (!limit.Contains(g) || !reach.OverlapsMoreThan(g, 0.0f))
         return false;
@@ -195,7 +284,7 @@ bool InsertObjectIntoLines(CEDOCConstruct* object, BHybridLineList& lines, const
             const float narrow = 0.35f * CharWidthOf(x);
             clash = xc->right - narrow > g.left && xc->left + narrow < g.right;
         }
-        if (clash)
+        if (clash || (frames && BoxedAwayFrom(g, *line, *frames)))
             continue;
         if (insertAt)
             line->objects.InsertBefore(insertAt, object);
@@ -207,3 +296,5 @@ bool InsertObjectIntoLines(CEDOCConstruct* object, BHybridLineList& lines, const
     }
     return false;
 }
+
+} // namespace

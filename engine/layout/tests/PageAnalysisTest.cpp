@@ -1402,6 +1402,32 @@ TEST(PageAnalysisTest, ColumnRunsOnPastAShortColumnBeside)
     }
 }
 
+// Three boxes drawn side by side a few points apart, each holding a heading and a paragraph, with
+// a shaded border of short thick strokes along the inside of its edges (as poster classes draw
+// them). The strokes of one box are no part of the text in the next one: each box is read whole,
+// as a column of its own, and no table is made across them. A word's first letter names its
+// piece: the headings (h, i, j) and the paragraphs (a, b, c).
+TEST(PageAnalysisTest, FramedBoxesSideBySideAreColumns)
+{
+    TestPage test;
+    ProseParagraphs prose(test);
+    const float width = 170, gap = 6;
+    const char* heads = "hij";
+    const char* pieces = "abc";
+    for (int box = 0; box < 3; ++box) {
+        const float left = 40 + (width + gap) * static_cast<float>(box), right = left + width;
+        test.Path(test.factory.Box(CEDOCRect(left, 720, right, 380), false));
+        for (float y = 716; y > 384; y -= 8) {
+            test.Path(test.factory.Box(CEDOCRect(left + 2, y, left + 7, y - 7), true));
+            test.Path(test.factory.Box(CEDOCRect(right - 7, y, right - 2, y - 7), true));
+        }
+        test.Phrase(std::u16string(1, char16_t(heads[box])) + u"eading", left + 10, 700, 28);
+        prose.Paragraph(pieces[box], left + 12, 680, width - 24, 20, true, true);
+    }
+    std::string tree;
+    EXPECT_EQ(PiecesRead(test, tree), "haibjc") << tree;
+}
+
 // Two figures set crosswise beside two paragraphs: a chart with its caption beside a paragraph,
 // then below them a paragraph beside the second figure, the sides swapped. Each figure goes with
 // the paragraph beside it, so the page reads row by row, each row left to right; the narrow

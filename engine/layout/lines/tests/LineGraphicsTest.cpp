@@ -88,6 +88,28 @@ TEST(InsertGraphicsIntoLines, GraphicsOutsideTheLimitChangeNothingForTheOthers)
     }
 }
 
+TEST(InsertGraphicsIntoLines, AGraphicInADrawnBoxStaysWithTheBoxsText)
+{
+    struct Case {
+        const char* name;
+        CEDOCRect box;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"a box round the icon alone, room for a line", CEDOCRect(62, 800, 120, 760), false},
+        {"a box round the icon and the line", CEDOCRect(-5, 800, 150, 760), true},
+        {"a box no taller than a line round the icon", CEDOCRect(62, 792, 76, 779), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Block b;
+        b.paths.AddTail(b.f.Box(c.box, false));
+        b.images.AddTail(b.f.Image(CEDOCRect(64, 790, 74, 781)));
+        InsertGraphicsIntoLines(b.lines, &b.paths, &b.images, kPage);
+        EXPECT_EQ(PrintLines(b.lines).find("#image") != std::string::npos, c.joins) << PrintLines(b.lines);
+    }
+}
+
 TEST(InsertGraphicsIntoLines, NothingToPlace)
 {
     Block b;
