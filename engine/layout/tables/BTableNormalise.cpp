@@ -102,9 +102,12 @@ void RemoveRow(CEDOCObList& rows, BRow* row, const std::vector<BCell*>& cells)
     delete row;
 }
 
-// Moves an object into the span; one that is too tall is squeezed to it.
+// Moves an object into the span; one that is too tall is squeezed to it. A span whose rows run
+// upwards holds no room to move into: squeezed to it, the object's box would turn inside out.
 void FitIntoSpan(CEDOCConstruct* object, float top, float bottom)
 {
+    if (top < bottom)
+        return;
     const float height = object->top - object->bottom;
     if (object->top > top) {
         object->top = top;

@@ -10,6 +10,7 @@
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
+#include "engine/layout/toolbox/LayoutText.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
@@ -85,10 +86,23 @@ void LinesOfObjects(const CEDOCObList& objects, LineGroup& segment)
     std::stable_sort(items.begin(), items.end(), [](const CEDOCConstruct* a, const CEDOCConstruct* b) {
         return a->bottom > b->bottom;
     });
+    // A band is placed by its first object of a text line's height: a sliver (a piece of a bar
+    // or rule drawn from a font, its box a stroke's height) sits above the text's bottom, and a
+    // lowered script would leave the line for a band of its own, written after the line.
+    auto holdsText = [](const CEDOCConstruct* object) {
+        const auto* phrase = dynamic_cast<const CEDOCPhrase*>(object);
+        return phrase && !phrase->text.IsEmpty() && !IsBlankPhrase(*phrase) &&
+               object->top - object->bottom >= 0.25f * phrase->size;
+    };
     std::vector<std::vector<CEDOCConstruct*>> bands;
+    const CEDOCConstruct* reference = nullptr;
     for (CEDOCConstruct* item : items) {
-        if (bands.empty() || item->top < bands.back().front()->bottom)
+        if (bands.empty() || item->top < reference->bottom) {
             bands.emplace_back();
+            reference = item;
+        } else if (!holdsText(reference) && holdsText(item)) {
+            reference = item;
+        }
         bands.back().push_back(item);
     }
     for (auto& band : bands) {

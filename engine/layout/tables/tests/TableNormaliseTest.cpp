@@ -105,6 +105,21 @@ TEST(TableNormalisation, MergedContentIsFittedIntoItsArea)
     EXPECT_FLOAT_EQ(low->top, 679);
 }
 
+// Rows that an earlier pass left running upwards give their text no room: it keeps its box,
+// never one turned inside out that a writer would read as a line of its own.
+TEST(TableNormalisation, ContentOfARowRunningUpwardsKeepsItsBox)
+{
+    ModelFactory f;
+    TableBuilder b(f, {0, 100}, {20, 5});
+    CEDOCPhrase* script = f.Phrase(u"y", 2, 670, 4); // 670 .. 674
+    b.Add(1, 0, script);
+    b.Row(1)->SetTop(680);
+    b.Row(1)->SetBottom(690);
+    b.Table().MergeContinuationRows(Never, nullptr, false);
+    EXPECT_FLOAT_EQ(script->bottom, 670);
+    EXPECT_FLOAT_EQ(script->top, 674);
+}
+
 TEST(TableNormalisation, ShadedBandsBetweenDarkerRowsAreFixed)
 {
     ModelFactory f;

@@ -247,3 +247,68 @@ TEST(PageRuns, IndexLinesWithLeadersAreOneGroupEach)
 }
 
 } // namespace
+
+namespace {
+
+// The text of each line LinesOfObjects makes of loose phrases, "|" between lines.
+struct LoosePhrase {
+    const char16_t* text;
+    float left, top, right, bottom;
+};
+
+std::string LinesOfLoosePhrases(const std::vector<LoosePhrase>& loose)
+{
+    CEDOCObList objects(10);
+    for (const LoosePhrase& p : loose)
+        objects.AddTail(new CEDOCPhrase(1, 0, 0, 0xFFFFFF, p.text, CEDOCPhrase::TYPE_TEXT, 0, nullptr, 10,
+                                        CEDOCRect(p.left, p.top, p.right, p.bottom), 1));
+    LineGroup group;
+    LinesOfObjects(objects, group);
+    std::string out;
+    for (const BHybridLine* line : group.lines) {
+        if (!out.empty())
+            out += "|";
+        for (ListPosition p = line->objects.GetHeadPosition(); p;) {
+            const auto* phrase = static_cast<const CEDOCPhrase*>(line->objects.GetNextValue(p));
+            out += platform::Utf16ToUtf8(std::u16string(phrase->text.GetBuffer(), phrase->text.GetLength()));
+        }
+    }
+    while (!objects.IsEmpty())
+        delete objects.RemoveHead();
+    return out;
+}
+
+} // namespace
+
+// A cell's loose phrases are cut into lines by height: a lowered script stays in its line also
+// where a sliver drawn from a font (a bar's piece, a stroke high) stands highest, and lines
+// apart stay apart.
+TEST(PageRuns, LooseObjectsKeepLoweredScriptsInTheirLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<LoosePhrase> phrases;
+        const char* lines;
+    } cases[] = {
+        {"script after a sliver",
+         {{u"\uE048", 429.2f, 691.8f, 432.5f, 691.4f},
+          {u"(", 434.2f, 692.8f, 438.0f, 685.9f},
+          {u"S", 438.0f, 692.8f, 444.2f, 685.9f},
+          {u"u", 444.2f, 689.3f, 448.9f, 684.4f},
+          {u"\\", 449.4f, 693.4f, 454.4f, 685.9f},
+          {u"S", 454.4f, 692.8f, 460.5f, 685.9f},
+          {u"v", 460.5f, 689.3f, 464.4f, 684.4f},
+          {u")", 465.2f, 692.8f, 469.1f, 685.9f}},
+         "\uE048(Su\\Sv)"},
+        {"script without a sliver",
+         {{u"S", 438.0f, 692.8f, 444.2f, 685.9f}, {u"u", 444.2f, 689.3f, 448.9f, 684.4f}},
+         "Su"},
+        {"two lines beside a sliver",
+         {{u"\uE048", 121.0f, 704.4f, 125.0f, 704.0f},
+          {u"one", 100.0f, 710.0f, 120.0f, 700.0f},
+          {u"two", 100.0f, 698.0f, 120.0f, 688.0f}},
+         "one\uE048|two"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LinesOfLoosePhrases(c.phrases), c.lines) << c.name;
+}
