@@ -834,7 +834,7 @@ bool RuleAcrossRows(const BRow* upper, const BRow* lower)
 // Whether a table ruled between its rows holds enough rules to tell its drawn rows: three rules
 // across its whole width, or, in a grid ruled between its columns, three rules between rows of
 // which some run under a few cells only (a label's cell beside the cells of its settings).
-bool RowRulesMakeRows(const std::vector<BRow*>& rows, const std::vector<BColumn*>& columns)
+bool RowRulesMakeRows(const std::vector<BRow*>& rows, const std::vector<BColumn*>& columns, bool partialRules)
 {
     int across = 0, partial = 0;
     for (size_t r = 1; r < rows.size(); ++r) {
@@ -843,17 +843,18 @@ bool RowRulesMakeRows(const std::vector<BRow*>& rows, const std::vector<BColumn*
         else if (HasRuleBetweenRows(rows[r - 1], rows[r], false, 0.0f))
             ++partial;
     }
-    return across >= 3 || (across >= 1 && partial >= 1 && across + partial >= 3 && HasColumnRules(columns));
+    return across >= 3 ||
+           (partialRules && across >= 1 && partial >= 1 && across + partial >= 3 && HasColumnRules(columns));
 }
 
 // A table ruled between its rows across its whole width whose cells wrap: every line between
 // the same two rules, with nothing drawn between the lines, is a line of the one row they
 // bound. It takes three such rules, so that a header rule and the rules over a total do not
 // make the rows between them one.
-void JoinLinesBetweenRowRules(BTable& table)
+void JoinLinesBetweenRowRules(BTable& table, bool partialRules)
 {
     const std::vector<BRow*> rows = RowsOf(table);
-    if (rows.size() < 3 || !RowRulesMakeRows(rows, ColumnsOf(table)))
+    if (rows.size() < 3 || !RowRulesMakeRows(rows, ColumnsOf(table), partialRules))
         return;
     std::vector<bool> ruled(rows.size(), false);
     size_t firstRule = rows.size(), lastRule = 0;
@@ -886,11 +887,12 @@ void JoinLinesBetweenRowRules(BTable& table)
         int upText = 0, downText = 0;
         bool continuation = false, leading = true;
         for (size_t i = 0; joinable && i < down.size(); ++i) {
-            // A span across columns in either line takes nothing of the other: its text stays
-            // where it is, the lower line's cells under it being empty.
-            const bool sideways = down[i]->mergedLeft || down[i]->mergedRight || up[i]->mergedLeft || up[i]->mergedRight;
+            // A span across columns in either line takes nothing of the other, and a span from
+            // the rows above takes no text into a part of it: the text stays where it is.
+            const bool spanned = down[i]->mergedLeft || down[i]->mergedRight || up[i]->mergedLeft ||
+                                 up[i]->mergedRight || up[i]->mergedAbove;
             joinable = !down[i]->mergedAbove && !down[i]->mergedBelow && !up[i]->mergedBelow &&
-                       (!sideways || !HoldsText(down[i]));
+                       (!spanned || !HoldsText(down[i]));
             upText += HoldsText(up[i]);
             downText += HoldsText(down[i]);
             continuation = continuation || (HoldsText(up[i]) && !HoldsText(down[i]));
@@ -1164,7 +1166,7 @@ void SpanUnruledCells(BTable& table, bool joinCellLines)
     // Where the lines between two rules are one row, a cell walled on both sides holds every
     // line down to the next rule under it, beside cells ruled apart (a feature's name and notes
     // beside its settings).
-    const bool cellLines = joinCellLines && RowRulesMakeRows(rows, columns);
+    const bool cellLines = joinCellLines && RowRulesMakeRows(rows, columns, true);
     for (size_t r = 1; r < rows.size(); ++r) {
         if (!HasRuleBetweenRows(rows[r - 1], rows[r], false, 0.0f))
             continue;
@@ -1742,7 +1744,7 @@ void SetSignsBeforeTheirAmounts(BTable& table)
 // rule, and the bars drawn as thin filled rows or columns, are not cells of it. The passes
 // the writers run before writing a table turn them into borders, in the writers' order; then
 // the empty rows and columns left between the borders go.
-void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool repairGrid)
+void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool repairGrid, bool cellsKeepLineBreaks)
 {
     if (!repairGrid) {
         table.MergeColumns();
@@ -1754,7 +1756,7 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     table.MergeColumns();
     BTableGrid(&table).MatchCells(true);
     table.MergeColumns();
-    RepairDrawnGrid(table, joinWrappedCellLines);
+    RepairDrawnGrid(table, joinWrappedCellLines, cellsKeepLineBreaks);
     DropEmptyRowsAndColumns(table);
     if (SplitSpannedHeadings(table))
         DropEmptyRowsAndColumns(table);
@@ -1775,15 +1777,15 @@ void BWSZones::MakeCsvGrid(BTable& table, bool mergeSymbolCells, bool joinWrappe
         SetSignsBeforeTheirAmounts(table);
 }
 
-void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines)
+void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool cellsKeepLineBreaks)
 {
     JoinMergedRowParts(table);
     JoinUnruledRows(table);
     if (joinWrappedCellLines)
-        JoinLinesBetweenRowRules(table);
+        JoinLinesBetweenRowRules(table, cellsKeepLineBreaks);
     if (joinWrappedCellLines)
         JoinWrappedCellLines(table);
-    SpanUnruledCells(table, joinWrappedCellLines);
+    SpanUnruledCells(table, joinWrappedCellLines && cellsKeepLineBreaks);
     JoinUnruledColumns(table);
     OpenSpansAtTheirWalls(table);
     FoldSpanOnlyColumns(table);

@@ -835,8 +835,8 @@ TEST(SegmentFinishing, CsvGridJoinsTheLinesBetweenTwoRowRulesBesideASpan)
 // settings ruled apart under it: the label's lines are one cell over the settings' rows.
 TEST(SegmentFinishing, CsvGridSpansALabelOfSeveralLinesBesideItsSettings)
 {
-    for (const bool join : {true, false}) {
-        SCOPED_TRACE(join ? "joined" : "with the wrapped-line join off");
+    for (const auto& [join, breaks] : {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
+        SCOPED_TRACE(!join ? "with the wrapped-line join off" : breaks ? "joined" : "for a writer of one paragraph a cell");
         ModelFactory factory;
         TableBuilder b(factory, ColumnEdges(2), {12, 12, 12, 12, 12, 12});
         b.Texts({{"Name", "Setting"},
@@ -852,10 +852,10 @@ TEST(SegmentFinishing, CsvGridSpansALabelOfSeveralLinesBesideItsSettings)
                 b.Borders(row, column, (row == 0 ? BCell::kTopBorder : 0) | (under ? BCell::kBottomBorder : 0) |
                                            BCell::kLeftBorder | BCell::kRightBorder);
             }
-        BWSZones::PrepareCsvTable(b.Table(), join);
+        BWSZones::PrepareCsvTable(b.Table(), join, true, breaks);
         EXPECT_EQ(CheckTable(b.Table()), "");
         EXPECT_EQ(PrintTable(b.Table()),
-                  join ? "Name|Setting\nFilled dots\n(U+1036,\nU+AA7B)|0=False\n^|1=True\nTear drop\n(U+1010)|0=False\n^|1=True"
+                  join && breaks ? "Name|Setting\nFilled dots\n(U+1036,\nU+AA7B)|0=False\n^|1=True\nTear drop\n(U+1010)|0=False\n^|1=True"
                        : "Name|Setting\nFilled dots\n(U+1036,|0=False\nU+AA7B)|1=True\nTear drop|0=False\n(U+1010)|1=True");
     }
 }
