@@ -327,7 +327,7 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
     const bool plain = settings.PlainMode();
 
     // The rows and columns of the RTF's table: the CSV export's grid of texts with its spans.
-    PrepareTableGrid(table);
+    PrepareTableGrid(table, true);
     CompleteVerticalMerges(table);
     table.AnalyzeAlignment();
     table.AlignColumnEdges();

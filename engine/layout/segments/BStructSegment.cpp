@@ -4,6 +4,7 @@
 #include "engine/layout/lines/LineGraphics.h"
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/segments/BTextSegment.h"
+#include "engine/layout/segments/BZoneDetect.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
 #include "engine/layout/tables/BColumn.h"
 #include "engine/layout/tables/BRow.h"
@@ -562,6 +563,7 @@ int BStructSegment::ResolveStructure(CEDOCObList& textSegments, CEDOCObList& str
         return structure->GetStatus();
     table->farRowsEndTable = Record().additions.farRowsEndTables;
     table->linesAroundTablesStayOut = Record().additions.linesAroundTablesStayOut;
+    table->drawnRowsStayWhole = mode != BZoneDetect::kModeRtf;
     table->DetectInSegment(&page.images, rulePaths, &page.paths, page.scanned != 0, textSegments, mode, keywords);
     const int rowCount = table->GetRowCount();
     if (rowCount == lines.GetCount())

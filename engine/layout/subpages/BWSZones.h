@@ -179,7 +179,10 @@ public:
     void FinishTables(BSubpage& node, const CEDOCRect& limit, const CEDOCObList& objects, CEDOCObList& rulePaths,
                       int tableMode, CEDOCPage& page) const;
     // `repairGrid` false: the columns are only merged (and wrapped lines joined, if asked).
-    static void PrepareCsvTable(BTable& table, bool joinWrappedCellLines = true, bool repairGrid = true);
+    // `cellsKeepLineBreaks` false for a writer that sets a cell's lines as one paragraph: rules
+    // under a few cells then join no lines of a drawn row.
+    static void PrepareCsvTable(BTable& table, bool joinWrappedCellLines = true, bool repairGrid = true,
+                                bool cellsKeepLineBreaks = true);
     // The table made the grid of texts its CSV writes, each cell's text in its first cell:
     // `mergeSymbolCells` a currency sign apart from its amount joins the amount's field.
     static void MakeCsvGrid(BTable& table, bool mergeSymbolCells = true, bool joinWrappedCellLines = true,
@@ -187,7 +190,7 @@ public:
     // After the separator pass: the rows and columns of a drawn grid that text alignment cut
     // apart, with no rule between them, become one again, with the rules under and right of
     // the parts joined.
-    static void RepairDrawnGrid(BTable& table, bool joinWrappedCellLines);
+    static void RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool cellsKeepLineBreaks = true);
     void CollectCsvTables(BSubpage& node, CEDOCObList& output, CEDOCPage& page, CEDOCObList& extraRules) const;
     static void RemoveTextFromPageLists(const BTextSegment& segment, CEDOCPage& page);
     static void RemoveStructureFromPageLists(const BStructure& structure, CEDOCPage& page);

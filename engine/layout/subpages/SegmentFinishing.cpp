@@ -831,28 +831,40 @@ bool RuleAcrossRows(const BRow* upper, const BRow* lower)
     return all(up, BCell::kBottomBorder) || all(down, BCell::kTopBorder);
 }
 
+// Whether a table ruled between its rows holds enough rules to tell its drawn rows: three rules
+// across its whole width, or, in a grid ruled between its columns, three rules between rows of
+// which some run under a few cells only (a label's cell beside the cells of its settings).
+bool RowRulesMakeRows(const std::vector<BRow*>& rows, const std::vector<BColumn*>& columns, bool partialRules)
+{
+    int across = 0, partial = 0;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        if (RuleAcrossRows(rows[r - 1], rows[r]))
+            ++across;
+        else if (HasRuleBetweenRows(rows[r - 1], rows[r], false, 0.0f))
+            ++partial;
+    }
+    return across >= 3 ||
+           (partialRules && across >= 1 && partial >= 1 && across + partial >= 3 && HasColumnRules(columns));
+}
+
 // A table ruled between its rows across its whole width whose cells wrap: every line between
 // the same two rules, with nothing drawn between the lines, is a line of the one row they
 // bound. It takes three such rules, so that a header rule and the rules over a total do not
 // make the rows between them one.
-void JoinLinesBetweenRowRules(BTable& table)
+void JoinLinesBetweenRowRules(BTable& table, bool partialRules)
 {
     const std::vector<BRow*> rows = RowsOf(table);
-    if (rows.size() < 3)
+    if (rows.size() < 3 || !RowRulesMakeRows(rows, ColumnsOf(table), partialRules))
         return;
     std::vector<bool> ruled(rows.size(), false);
-    int rules = 0;
     size_t firstRule = rows.size(), lastRule = 0;
     for (size_t r = 1; r < rows.size(); ++r) {
         ruled[r] = RuleAcrossRows(rows[r - 1], rows[r]);
         if (ruled[r]) {
-            ++rules;
             firstRule = std::min(firstRule, r);
             lastRule = r;
         }
     }
-    if (rules < 3)
-        return;
     // A rule over the first row or under the last one closes the rows there too; else the
     // lines above the first rule and below the last are left as they are.
     if (RuleAcrossRows(nullptr, rows.front()))
@@ -875,8 +887,12 @@ void JoinLinesBetweenRowRules(BTable& table)
         int upText = 0, downText = 0;
         bool continuation = false, leading = true;
         for (size_t i = 0; joinable && i < down.size(); ++i) {
-            joinable = !down[i]->mergedLeft && !down[i]->mergedRight && !down[i]->mergedAbove &&
-                       !down[i]->mergedBelow && !up[i]->mergedBelow && !up[i]->mergedLeft && !up[i]->mergedRight;
+            // A span across columns in either line takes nothing of the other, and a span from
+            // the rows above takes no text into a part of it: the text stays where it is.
+            const bool spanned = down[i]->mergedLeft || down[i]->mergedRight || up[i]->mergedLeft ||
+                                 up[i]->mergedRight || up[i]->mergedAbove;
+            joinable = !down[i]->mergedAbove && !down[i]->mergedBelow && !up[i]->mergedBelow &&
+                       (!spanned || !HoldsText(down[i]));
             upText += HoldsText(up[i]);
             downText += HoldsText(down[i]);
             continuation = continuation || (HoldsText(up[i]) && !HoldsText(down[i]));
@@ -1141,12 +1157,16 @@ void OpenSpansAtTheirWalls(BTable& table)
 // A label set in a drawn cell that spans two ruled rows, next to cells ruled apart: where the
 // rule between two rows stops short of a column walled on both sides, the two cells of that
 // column are one, and its text belongs to the upper row.
-void SpanUnruledCells(BTable& table)
+void SpanUnruledCells(BTable& table, bool joinCellLines)
 {
     const std::vector<BRow*> rows = RowsOf(table);
     const std::vector<BColumn*> columns = ColumnsOf(table);
     if (!HasColumnRules(columns) || !RuledBetweenTextRows(rows))
         return;
+    // Where the lines between two rules are one row, a cell walled on both sides holds every
+    // line down to the next rule under it, beside cells ruled apart (a feature's name and notes
+    // beside its settings).
+    const bool cellLines = joinCellLines && RowRulesMakeRows(rows, columns, true);
     for (size_t r = 1; r < rows.size(); ++r) {
         if (!HasRuleBetweenRows(rows[r - 1], rows[r], false, 0.0f))
             continue;
@@ -1159,15 +1179,18 @@ void SpanUnruledCells(BTable& table)
             BCell* top = u->GetTopPartner();
             if ((u->borders & BCell::kBottomBorder) || (d->borders & BCell::kTopBorder) || u->shading != d->shading ||
                 u->mergedBelow || d->mergedAbove || u->mergedLeft || u->mergedRight || d->mergedLeft ||
-                d->mergedRight || d->mergedBelow || !HasSideRules(u) || !HasSideRules(d) || !HoldsText(d) ||
-                !top->IsEmpty(true, true))
+                d->mergedRight || d->mergedBelow || !HasSideRules(u) || !HasSideRules(d) || !HoldsText(d))
                 continue;
-            // The label is set in the middle of the span, not of its own row.
-            const float spanMiddle = (top->GetRow()->GetTop() + rows[r]->GetBottom()) / 2;
-            const float rowMiddle = (rows[r]->GetTop() + rows[r]->GetBottom()) / 2;
-            const float textMiddle = MiddleOfContent(*d);
-            if (std::fabs(textMiddle - spanMiddle) >= std::fabs(textMiddle - rowMiddle))
-                continue;
+            if (!cellLines || !HoldsText(top)) {
+                if (!top->IsEmpty(true, true))
+                    continue;
+                // The label is set in the middle of the span, not of its own row.
+                const float spanMiddle = (top->GetRow()->GetTop() + rows[r]->GetBottom()) / 2;
+                const float rowMiddle = (rows[r]->GetTop() + rows[r]->GetBottom()) / 2;
+                const float textMiddle = MiddleOfContent(*d);
+                if (std::fabs(textMiddle - spanMiddle) >= std::fabs(textMiddle - rowMiddle))
+                    continue;
+            }
             CEDOCObList content;
             d->TakeObjects(content, false);
             top->AddObjects(content);
@@ -1721,7 +1744,7 @@ void SetSignsBeforeTheirAmounts(BTable& table)
 // rule, and the bars drawn as thin filled rows or columns, are not cells of it. The passes
 // the writers run before writing a table turn them into borders, in the writers' order; then
 // the empty rows and columns left between the borders go.
-void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool repairGrid)
+void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool repairGrid, bool cellsKeepLineBreaks)
 {
     if (!repairGrid) {
         table.MergeColumns();
@@ -1733,7 +1756,7 @@ void BWSZones::PrepareCsvTable(BTable& table, bool joinWrappedCellLines, bool re
     table.MergeColumns();
     BTableGrid(&table).MatchCells(true);
     table.MergeColumns();
-    RepairDrawnGrid(table, joinWrappedCellLines);
+    RepairDrawnGrid(table, joinWrappedCellLines, cellsKeepLineBreaks);
     DropEmptyRowsAndColumns(table);
     if (SplitSpannedHeadings(table))
         DropEmptyRowsAndColumns(table);
@@ -1754,15 +1777,15 @@ void BWSZones::MakeCsvGrid(BTable& table, bool mergeSymbolCells, bool joinWrappe
         SetSignsBeforeTheirAmounts(table);
 }
 
-void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines)
+void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool cellsKeepLineBreaks)
 {
     JoinMergedRowParts(table);
     JoinUnruledRows(table);
     if (joinWrappedCellLines)
-        JoinLinesBetweenRowRules(table);
+        JoinLinesBetweenRowRules(table, cellsKeepLineBreaks);
     if (joinWrappedCellLines)
         JoinWrappedCellLines(table);
-    SpanUnruledCells(table);
+    SpanUnruledCells(table, joinWrappedCellLines && cellsKeepLineBreaks);
     JoinUnruledColumns(table);
     OpenSpansAtTheirWalls(table);
     FoldSpanOnlyColumns(table);

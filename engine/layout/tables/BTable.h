@@ -72,6 +72,10 @@ public:
     // When false a heading set larger than the rows under it stays the table's first row, and a
     // line under a drawn grid its last.
     bool linesAroundTablesStayOut = true;
+    // When false a drawn row's first line set larger than its others opens a table of its own, as
+    // any such line does: the RTF writer sets a cell's lines as one paragraph, so it keeps the
+    // lines of a drawn row as rows of their own.
+    bool drawnRowsStayWhole = true;
     // Set when detection cut off a block standing apart over the rows: that block is text.
     bool setOffBlock = false;
     // The first row under such a block, else 0.

@@ -579,6 +579,21 @@ bool AnyRulingIn(const CEDOCObList* rulings, const CEDOCRect& band)
     return false;
 }
 
+// Whether a flat rule across the whole width from `left` to `right` lies in the gap between
+// `top` and `bottom`.
+bool RuleAcrossGap(const CEDOCObList* rulings, float left, float right, float top, float bottom)
+{
+    if (!rulings)
+        return false;
+    for (ListPosition p = rulings->GetHeadPosition(); p;) {
+        const CEDOCConstruct* r = AsConstruct(rulings->GetNextValue(p));
+        if (r && r->Width() > r->Height() && r->left <= left + 1.0f && r->right >= right - 1.0f && r->top <= top &&
+            r->bottom >= bottom)
+            return true;
+    }
+    return false;
+}
+
 // Whether a row lies under a drawn grid: two or more horizontal rules across most of the table
 // above it, the lowest of them in the gap over the row, nothing drawn from the row's top down, and
 // the row's text running past the rules' ends or across a gutter the rows above keep clear.
@@ -772,7 +787,15 @@ bool BTable::DetectInSegment(const CEDOCObList* gapObjects, const CEDOCObList* r
                     (gap > 3 * maxGap || (2 * gap > 3 * maxGap && CrossesClearGutter(list, n, opened))) &&
                     !AnyRulingIn(rulings, CEDOCRect(GetLeft(), previousBottom, GetRight(), top)))
                     return cut(n);
-                if (const CEDOCPhrase* dominant = row->GetDominantPhrase()) {
+                // A rule across the table in the gap, with column rules running on through it,
+                // makes the line the first of the next row of the same drawn grid, whatever its
+                // size: a cell's first line set larger than its others.
+                const CEDOCPhrase* dominant = row->GetDominantPhrase();
+                if (dominant && linesAroundTablesStayOut && drawnRowsStayWhole &&
+                    RuleAcrossGap(rulings, GetLeft(), GetRight(), previousBottom, top) &&
+                    HasVerticalRuleAcross(previous, row, joiningLines))
+                    dominant = nullptr;
+                if (dominant) {
                     if (dominant->size > maxFont) {
                         if (3 * maxFont < gap)
                             return cut(n);

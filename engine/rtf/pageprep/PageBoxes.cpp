@@ -176,7 +176,7 @@ namespace {
 // alignment decided, affixes split off the cells when asked for, sizes made one when asked for.
 void PrepareTable(BTable& table, const ConversionSettings& settings)
 {
-    PrepareTableGrid(table);
+    PrepareTableGrid(table, false);
     table.MoveObjectsToLeftPartners();
     table.AnalyzeAlignment();
     if (settings.flags & kConvColumnAffixes)
@@ -201,7 +201,7 @@ void ForEachCell(BTable& table, Visit&& visit)
 
 } // namespace
 
-void PrepareTableGrid(BTable& table)
+void PrepareTableGrid(BTable& table, bool cellsKeepLineBreaks)
 {
     // Written as rows, the table must be the grid of texts the CSV export gives: the spacer
     // rows and columns between a rule's edges, a currency sign's own column and the halves
@@ -209,7 +209,7 @@ void PrepareTableGrid(BTable& table)
     const std::vector<CEDOCRect> spans = VerticalSpans(table);
     table.MergeSymbolCellsInRows();
     table.AssignPendingObjects();
-    BWSZones::PrepareCsvTable(table);
+    BWSZones::PrepareCsvTable(table, true, true, cellsKeepLineBreaks);
     // Those passes keep each span's text in its first cell but may cut the span's links.
     RestoreVerticalSpans(table, spans);
     SpanPartlyRuledColumns(table);

@@ -74,7 +74,9 @@ void AssemblePage(CEDOCPage& page, PageZones& zones, const ConversionSettings& s
 // A table made the CSV export's grid of texts before its rows are written: a currency sign's
 // column joined to its amount, the spacer rows and columns gone, its row spans kept or
 // restored, partly ruled columns spanned and rows that only continue a merge joined up.
-void PrepareTableGrid(BTable& table);
+// `cellsKeepLineBreaks`: the writer keeps the line breaks of a cell's text (HTML), so the lines
+// of a drawn row may join its cells wherever rules show it; the RTF sets them as one paragraph.
+void PrepareTableGrid(BTable& table, bool cellsKeepLineBreaks);
 
 // The rows of a table made to stand one under the other as its writer stacks them, within
 // `band`: column edges rounded to whole points and shared with the neighbour; each row from

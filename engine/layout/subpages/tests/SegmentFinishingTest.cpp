@@ -806,6 +806,60 @@ TEST(SegmentFinishing, CsvGridJoinsTheLinesBetweenTwoRowRules)
     }
 }
 
+// The same in a grid whose last drawn column text alignment cut in two, a cell of a row's first
+// line spanning both halves, the line under it going on in another column only: the lines are
+// still one row.
+TEST(SegmentFinishing, CsvGridJoinsTheLinesBetweenTwoRowRulesBesideASpan)
+{
+    ModelFactory factory;
+    TableBuilder b(factory, ColumnEdges(3), {12, 12, 12, 12, 12, 12, 12});
+    b.Texts({{"Ref", "Description", "Owner"},
+             {"R01", "Lever schedule", ""},
+             {"north", "", ""},
+             {"R02", "Grid", "Amara"},
+             {"south", "", ""},
+             {"R03", "Quarry", "Una"},
+             {"east", "", ""}});
+    b.Merge(1, 1, 1, 2);
+    for (int row = 0; row < 7; ++row)
+        for (int column = 0; column < 3; ++column)
+            b.Borders(row, column, (row == 0 ? BCell::kTopBorder : 0) | (row % 2 == 0 ? BCell::kBottomBorder : 0) |
+                                       (column != 2 ? BCell::kLeftBorder : 0) | (column != 1 ? BCell::kRightBorder : 0));
+    BWSZones::PrepareCsvTable(b.Table());
+    EXPECT_EQ(CheckTable(b.Table()), "");
+    EXPECT_EQ(PrintTable(b.Table()), "Ref|Description|Owner\nR01\nnorth|Lever schedule|<\nR02\nsouth|Grid|Amara\n"
+                                     "R03\neast|Quarry|Una");
+}
+
+// A grid ruled between its columns whose drawn rows hold a label of several lines beside
+// settings ruled apart under it: the label's lines are one cell over the settings' rows.
+TEST(SegmentFinishing, CsvGridSpansALabelOfSeveralLinesBesideItsSettings)
+{
+    for (const auto& [join, breaks] : {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
+        SCOPED_TRACE(!join ? "with the wrapped-line join off" : breaks ? "joined" : "for a writer of one paragraph a cell");
+        ModelFactory factory;
+        TableBuilder b(factory, ColumnEdges(2), {12, 12, 12, 12, 12, 12});
+        b.Texts({{"Name", "Setting"},
+                 {"Filled dots", "0=False"},
+                 {"(U+1036,", ""},
+                 {"U+AA7B)", "1=True"},
+                 {"Tear drop", "0=False"},
+                 {"(U+1010)", "1=True"}});
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 2; ++column) {
+                const bool across = row == 0 || row == 3 || row == 5;
+                const bool under = across || (column == 1 && (row == 2 || row == 4));
+                b.Borders(row, column, (row == 0 ? BCell::kTopBorder : 0) | (under ? BCell::kBottomBorder : 0) |
+                                           BCell::kLeftBorder | BCell::kRightBorder);
+            }
+        BWSZones::PrepareCsvTable(b.Table(), join, true, breaks);
+        EXPECT_EQ(CheckTable(b.Table()), "");
+        EXPECT_EQ(PrintTable(b.Table()),
+                  join && breaks ? "Name|Setting\nFilled dots\n(U+1036,\nU+AA7B)|0=False\n^|1=True\nTear drop\n(U+1010)|0=False\n^|1=True"
+                       : "Name|Setting\nFilled dots\n(U+1036,|0=False\nU+AA7B)|1=True\nTear drop|0=False\n(U+1010)|1=True");
+    }
+}
+
 // A timetable's head, shaded: a label centred down two header rows beside group headings
 // whose column rules start under their row, the fill drawn through the rules' gaps. The
 // label's line, set between the rows, belongs to the first; each heading opens its span in

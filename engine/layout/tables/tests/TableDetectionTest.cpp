@@ -322,6 +322,60 @@ TEST(TableDetectionTest, DetectionEndsUnderADrawnGrid)
     }
 }
 
+// A drawn row whose first line is set larger than the lines under it (a label over its notes):
+// the next such row, a wider gap above it, opens no table of its own where the column rules run
+// on through that gap.
+TEST(TableDetectionTest, DetectionKeepsTheRowsOfADrawnGrid)
+{
+    struct Case {
+        const char* name;
+        bool columnRules;
+        bool rowRules;
+        int kept;
+        bool stayOut = true;
+        bool wholeRows = true;
+    };
+    const Case cases[] = {
+        {"rules between the rows only", false, true, 3},
+        {"column rules only (panels side by side)", true, false, 3},
+        {"a full grid", true, true, 9},
+        {"a full grid, with the switch off", true, true, 3, false},
+        {"a full grid, for a writer keeping each line a row", true, true, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        ColumnarText text(factory, kFour);
+        std::vector<RowInput> rows;
+        for (const char* label : {"Northern|N10|1,200|1,100", "Southern|W12|800|750", "Eastern|S2|700|650"}) {
+            rows.push_back({label, rows.empty() ? 0.0f : 14.0f, 12});
+            rows.push_back({"turns on||12|13", 0, 7});
+            rows.push_back({"||14|15", 0, 7});
+        }
+        AddRows(factory, text, rows);
+        BTable table(text.Lines(), false, nullptr, false, 0, 0);
+        table.linesAroundTablesStayOut = c.stayOut;
+        table.drawnRowsStayWhole = c.wholeRows;
+        const std::vector<BRow*> built = RowsOf(table);
+        const float top = built.front()->GetContentTop(false) + 2;
+        const float bottom = built.back()->GetContentBottom(false) - 2;
+        CEDOCObList rules, rowRules;
+        if (c.columnRules)
+            for (const float x : {140.0f, 200.0f, 300.0f})
+                rules.AddTail(factory.Rule(x, top, x, bottom));
+        // A rule across the table in the gap over each drawn row but the first.
+        for (const size_t r : {3u, 6u}) {
+            const float y = (built[r - 1]->GetContentBottom(false) + built[r]->GetContentTop(false)) / 2;
+            if (c.rowRules)
+                rowRules.AddTail(factory.Rule(40, y, 400, y, 0.5f));
+        }
+        CEDOCObList starts;
+        KeywordConfig none;
+        EXPECT_TRUE(table.DetectInSegment(nullptr, &rowRules, &rules, false, starts, 0, &none));
+        EXPECT_EQ(table.GetRowCount(), c.kept) << layout_test::PrintTable(table);
+    }
+}
+
 TEST(TableDetectionTest, FinancialHeadersCut)
 {
     TestConfig file(R"(<Root><FinancialHeaders><FinancialHeader name="Years">
