@@ -856,6 +856,56 @@ void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybri
     }
 }
 
+// Whether the line holds nothing but a short number: a code line's number that the analysis
+// kept in the flowing text while the rest of its line became a box.
+bool IsBareNumber(const BHybridLine& line)
+{
+    int digits = 0;
+    for (ListPosition p = line.objects.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(line.objects.GetNextValue(p));
+        if (!phrase)
+            return false;
+        for (int i = 0; i < phrase->text.GetLength(); ++i) {
+            const char16_t c = phrase->text[i];
+            if (c >= u'0' && c <= u'9')
+                ++digits;
+            else if (c != u' ')
+                return false;
+        }
+    }
+    return digits > 0 && digits <= 5;
+}
+
+// A box of one line standing level with a bare number of the flowing text, to its right, is the
+// rest of that number's line: it is written after the number, so that the line reads whole.
+void MatchNumberedBoxes(const CEDOCObList& boxes, const std::vector<const BHybridLine*>& flow, BesideMap& beside)
+{
+    for (ListPosition p = boxes.GetHeadPosition(); p;) {
+        const auto* segment = dynamic_cast<const BTextSegment*>(static_cast<BSegment*>(boxes.GetNextValue(p)));
+        if (!segment || segment->lines.GetCount() != 1)
+            continue;
+        const auto* text = static_cast<const BHybridLine*>(segment->lines.GetHead());
+        if (text->angle != 0 || text->objects.IsEmpty())
+            continue;
+        const float textLeft = text->GetFirstObjectLeft();
+        const BHybridLine* best = nullptr;
+        float bestDistance = 0;
+        for (const BHybridLine* line : flow) {
+            const float distance = textLeft - line->GetLastObjectRight();
+            if (distance < 0 || !IsBareNumber(*line))
+                continue;
+            const float shared = std::min(line->GetTop(), text->GetTop()) - std::max(line->GetBottom(), text->GetBottom());
+            const float lower = std::min(line->GetTop() - line->GetBottom(), text->GetTop() - text->GetBottom());
+            if (shared > 0.5f * lower && (!best || distance < bestDistance)) {
+                best = line;
+                bestDistance = distance;
+            }
+        }
+        if (const CEDOCPhrase* key = best ? EndPhrase(*best, true) : nullptr)
+            beside[key].push_back({segment, true, nullptr});
+    }
+}
+
 // Each number box goes to the first phrase of the flowing text that asks for it (a phrase of a
 // text box would place it against that box); a box that none took stays among the page's boxes.
 void ClaimBeside(Owned<CPXPhraseBase>& phrases, const std::unordered_map<const BTextSegment*, CPXParaBlock*>& boxes)
@@ -888,19 +938,58 @@ void ClaimBesideInBlock(CPXBlock& block, const std::unordered_map<const BTextSeg
     }
 }
 
-// The page's text boxes in the order a reader meets them, from the top of the page down (the
-// analysis hands them over from the foot up, box by box); the paragraphs of one box keep theirs.
+// The extent of a box's highest line: a box may reach far above its text (the analysis grows
+// it to the zone it stood in), so its own top says little about where a reader meets it.
+struct FirstRow {
+    CEDOCObject* box;
+    float top, bottom, left;
+};
+
+FirstRow FirstRowOf(CEDOCObject* object)
+{
+    const auto* segment = static_cast<const BSegment*>(object);
+    FirstRow row{object, segment->top, segment->bottom, segment->left};
+    if (const auto* text = dynamic_cast<const BTextSegment*>(segment)) {
+        bool found = false;
+        for (ListPosition p = text->lines.GetHeadPosition(); p;) {
+            const auto* line = static_cast<const BHybridLine*>(text->lines.GetNextValue(p));
+            if (line->objects.IsEmpty() || line->top <= line->bottom || (found && line->top <= row.top))
+                continue;
+            row.top = line->top;
+            row.bottom = line->bottom;
+            found = true;
+        }
+    }
+    return row;
+}
+
+// The page's text boxes in the order a reader meets them: row by row from the top of the page
+// down, by their highest lines, and left to right within a row, so that a line's number and
+// the margin name beside it read with the line (the analysis hands the boxes over from the
+// foot up); the paragraphs of one box keep theirs.
 void ReadTopDown(CEDOCObList& boxes)
 {
-    std::vector<CEDOCObject*> ordered;
+    std::vector<FirstRow> rows;
     for (ListPosition p = boxes.GetHeadPosition(); p;)
-        ordered.push_back(boxes.GetNextValue(p));
-    std::stable_sort(ordered.begin(), ordered.end(), [](const CEDOCObject* a, const CEDOCObject* b) {
-        return static_cast<const BSegment*>(a)->top > static_cast<const BSegment*>(b)->top;
-    });
+        rows.push_back(FirstRowOf(boxes.GetNextValue(p)));
+    std::stable_sort(rows.begin(), rows.end(), [](const FirstRow& a, const FirstRow& b) { return a.top > b.top; });
+    // A box whose highest line stands level with the first line of the row (its middle within
+    // that line's height) shares the row.
+    for (std::size_t start = 0; start < rows.size();) {
+        std::size_t end = start + 1;
+        while (end < rows.size()) {
+            const float middle = (rows[end].top + rows[end].bottom) / 2;
+            if (middle < rows[start].bottom || middle > rows[start].top)
+                break;
+            ++end;
+        }
+        std::stable_sort(rows.begin() + static_cast<std::ptrdiff_t>(start), rows.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const FirstRow& a, const FirstRow& b) { return a.left < b.left; });
+        start = end;
+    }
     boxes.RemoveAll();
-    for (CEDOCObject* box : ordered)
-        boxes.AddTail(box);
+    for (const FirstRow& row : rows)
+        boxes.AddTail(row.box);
 }
 
 } // namespace
@@ -927,17 +1016,18 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     // Each number is written with the line it numbers, so that the text reads line by line,
     // number and line together, as the page shows them.
     BesideMap beside;
-    if (!settings.PlainMode() && !lineNumbers.IsEmpty()) {
+    if (!settings.PlainMode() && (!lineNumbers.IsEmpty() || !textBoxes.IsEmpty())) {
         std::vector<const BHybridLine*> lines;
         CEDOCObList segments(10);
         root.CollectTextSegments(segments);
         AddLinesOf(segments, lines);
+        MatchNumberedBoxes(textBoxes, lines, beside);
         AddLinesOf(textBoxes, lines);
         MatchLineNumbers(lineNumbers, lines, beside);
     }
-    ReadTopDown(textBoxes);
     textBoxes.AddTailList(lineNumbers);
     lineNumbers.RemoveAll();
+    ReadTopDown(textBoxes);
     AddDrawingLabels(page, root);
     if (settings.PlainMode())
         MoveGraphicsIntoText(page, root, zones.record, fields);

@@ -160,8 +160,9 @@ void WriteTextBoxDivs(CPXPage& page, HTML4ConversionSettings& settings, TextSink
             }
         }
         WritePhraseList(box->phrases, settings, sink);
-        if (!plain)
-            sink += "</DIV>\n";
+        // Plain boxes stand in the text one after another: a blank keeps the last word of one
+        // from running into the first of the next.
+        sink += plain ? "\n" : "</DIV>\n";
     }
     sink += "\n";
 }

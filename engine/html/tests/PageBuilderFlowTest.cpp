@@ -1,8 +1,8 @@
 // The page builder's flowing text as whole documents show it: the page box stays on the page,
 // a heading's number reads as a word of its own, a column of line numbers is no list, margin
 // line numbers read with their lines, text boxes read from the top down and stay within the page,
-// rows led by letters are no list, and a block of short
-// lines keeps the width its lines were broken in.
+// numbered code boxes read with their numbers, rows led by letters are no list, and a block of
+// short lines keeps the width its lines were broken in.
 #include "engine/html/Html4Document.h"
 
 #include "testsupport/MemoryPdf.h"
@@ -244,6 +244,44 @@ TEST(PageBuilderFlow, TextBoxesReadFromTheTopDown)
         EXPECT_GT(at, last) << line << "\n" << text;
         last = at;
     }
+}
+
+// Numbered code whose indented lines the analysis gives as boxes while their numbers stay in the
+// flowing text: each line reads whole, number and code, in the page's order; written plain, one
+// box's last word does not run into the next box's first.
+TEST(PageBuilderFlow, NumberedCodeBoxesReadWithTheirNumbers)
+{
+    const struct {
+        int x, y;
+        const char* text;
+    } code[] = {{127, 259, "\\\\let\\\\autoindex\\\\@gobble"},
+                {127, 248, "\\\\makeatletter"},
+                {127, 237, "\\\\@input{\\\\jobname.#1}\\\\if@filesw"},
+                {127, 226, "\\\\expandafter\\\\newwrite\\\\csname tf@#1\\\\endcsname"},
+                {179, 215, "\\\\immediate\\\\openout"},
+                {198, 204, "\\\\csname tf@#1\\\\endcsname \\\\jobname.#1\\\\relax"},
+                {127, 193, "\\\\fi \\\\global\\\\@nobreakfalse \\\\endgroup}"}};
+    std::string content = Line("F1", 10, 107, 686, "3. INDEXING PRIMITIVES") + Line("F1", 7, 103, 321, "154") +
+                          Line("F1", 7, 103, 270, "157") + Line("F2", 9, 118, 270, "\\\\def\\\\@starttoc#1{\\\\begingroup");
+    for (int i = 0; i < 7; ++i)
+        content += Line("F1", 7, 103, 260 - 11 * i, std::to_string(158 + i));
+    for (const auto& line : code)
+        content += Line("F2", 9, line.x, line.y, line.text);
+    const std::string pdf = OnePage(content);
+    const std::string html = Convert(pdf, 0x1);
+    // The indented lines are boxes still, placed by their own rules.
+    EXPECT_NE(html.find("{position:absolute;"), std::string::npos) << html;
+    const std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
+    const std::string flat = std::regex_replace(text, std::regex("\\s+"), " ");
+    EXPECT_NE(flat.find("157 \\def\\@starttoc#1{\\begingroup 158 \\let\\autoindex\\@gobble 159 \\makeatletter 160 "
+                        "\\@input{\\jobname.#1}\\if@filesw 161 \\expandafter\\newwrite\\csname tf@#1\\endcsname 162 "
+                        "\\immediate\\openout 163 \\csname tf@#1\\endcsname \\jobname.#1\\relax 164 \\fi"),
+              std::string::npos)
+        << flat;
+    const std::string plain = std::regex_replace(std::regex_replace(Convert(pdf, 0x30), std::regex("<[^>]*>"), " "),
+                                                 std::regex("\\s+"), " ");
+    for (const char* word : {" \\makeatletter ", " \\immediate\\openout ", " \\let\\autoindex\\@gobble "})
+        EXPECT_NE(plain.find(word), std::string::npos) << word << "\n" << plain;
 }
 
 // A block of short lines is written in the width of its lines, not of its column, so that the
