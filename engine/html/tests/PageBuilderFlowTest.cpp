@@ -40,7 +40,8 @@ std::string Line(const char* font, int size, int x, int y, const std::string& te
            std::to_string(y) + " Tm (" + text + ") Tj ET\n";
 }
 
-std::string Convert(const std::string& pdf, uint32_t flags)
+// Pages `first` to `last` counted from 0, -1 for all.
+std::string Convert(const std::string& pdf, uint32_t flags, int first = -1, int last = -1)
 {
     HTML4ConversionSettings settings;
     CPIHTML4OPTIONS options{};
@@ -51,10 +52,19 @@ std::string Convert(const std::string& pdf, uint32_t flags)
     CPIPRODUCTINFO info{};
     info.cbSize = CPI_PRODUCTINFO_SIZE;
     std::string html;
-    EXPECT_EQ(WriteHTML4Document(testsupport::OpenPdfBytes(pdf), settings, html, nullptr, nullptr, -1, -1, &options,
-                                 info),
+    EXPECT_EQ(WriteHTML4Document(testsupport::OpenPdfBytes(pdf), settings, html, nullptr, nullptr, first, last,
+                                 &options, info),
               CPI_OK);
     return html;
+}
+
+// The bytes of a file of the wide set, under its package's folder; empty when the set is absent.
+std::string WideSetFile(const std::string& path)
+{
+    std::ifstream file(TIDE_DEBIAN_CORPUS_DIR "/../pdf-corpus-wide/pdf/" + path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
 int RuleValue(const std::string& html, const std::string& selector, const std::string& property)
@@ -191,25 +201,11 @@ TEST(PageBuilderFlow, MarginLineNumbersReadWithTheirLines)
 // listing) are fitted inside the page, which cuts off whatever stands beyond it.
 TEST(PageBuilderFlow, TextBoxesStayWithinThePage)
 {
-    std::ifstream file(TIDE_DEBIAN_CORPUS_DIR "/../pdf-corpus-wide/pdf/texlive-humanities-doc/usr/share/doc/"
-                                             "texlive-doc/latex/eledmac/eledmac.pdf",
-                       std::ios::binary);
-    if (!file)
+    const std::string pdf =
+        WideSetFile("texlive-humanities-doc/usr/share/doc/texlive-doc/latex/eledmac/eledmac.pdf");
+    if (pdf.empty())
         GTEST_SKIP() << "no wide-set file";
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    HTML4ConversionSettings settings;
-    CPIHTML4OPTIONS options{};
-    options.cbSize = CPI_HTML4OPTIONS_SIZE;
-    options.flags = 0x1;
-    options.jpegQuality = 75;
-    options.resolution = 96;
-    CPIPRODUCTINFO info{};
-    info.cbSize = CPI_PRODUCTINFO_SIZE;
-    std::string html;
-    ASSERT_EQ(WriteHTML4Document(testsupport::OpenPdfBytes(bytes.str()), settings, html, nullptr, nullptr, 144, 144,
-                                 &options, info),
-              CPI_OK);
+    const std::string html = Convert(pdf, 0x1, 144, 144);
     const std::regex box(R"(#page_145 #tx\d+ \{[^}]*left:(-?\d+)px;width:(\d+)px;)");
     int boxes = 0;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), box); it != std::sregex_iterator(); ++it, ++boxes) {
@@ -224,14 +220,10 @@ TEST(PageBuilderFlow, TextBoxesStayWithinThePage)
 // boxes over from the foot up.
 TEST(PageBuilderFlow, TextBoxesReadFromTheTopDown)
 {
-    std::ifstream file(TIDE_DEBIAN_CORPUS_DIR "/../pdf-corpus-wide/pdf/texlive-latex-base-doc/usr/share/doc/"
-                                             "texlive-doc/latex/base/classes.pdf",
-                       std::ios::binary);
-    if (!file)
+    const std::string pdf = WideSetFile("texlive-latex-base-doc/usr/share/doc/texlive-doc/latex/base/classes.pdf");
+    if (pdf.empty())
         GTEST_SKIP() << "no wide-set file";
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    const std::string html = Convert(bytes.str(), 0x1);
+    const std::string html = Convert(pdf, 0x1);
     const size_t from = html.find("<DIV id=\"page_9\">"), to = html.find("<DIV id=\"page_10\">");
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
