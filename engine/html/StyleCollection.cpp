@@ -335,6 +335,25 @@ void CollectPhraseStyles(int firstMargin, HTML4ConversionSettings& settings, Own
     }
 }
 
+namespace {
+
+// A semantic list takes no paragraph styles, but its text keeps its size and face: each phrase
+// carries its own, as in a text box, or the browser would set a poster's 45-point items at its
+// default size.
+void CollectSimpleListPhrases(CPXSimpleListItem& item, HtmlStyleSheet& sheet, CPXPage& page,
+                              HTML4ConversionSettings& settings)
+{
+    if (auto* line = dynamic_cast<CPXSimpleListLine*>(&item)) {
+        if (line->line)
+            CollectPhraseStyles(0, settings, line->line->phrases, sheet, nullptr, page);
+    } else if (auto* block = dynamic_cast<CPXSimpleListBlock*>(&item)) {
+        for (auto& child : block->children)
+            CollectSimpleListPhrases(*child, sheet, page, settings);
+    }
+}
+
+} // namespace
+
 void CollectLeafStyles(CPXBlock& leaf, HtmlStyleSheet& sheet, CPXPage& page, HTML4ConversionSettings& settings)
 {
     if (settings.PlainMode())
@@ -357,9 +376,12 @@ void CollectLeafStyles(CPXBlock& leaf, HtmlStyleSheet& sheet, CPXPage& page, HTM
                 flowTop = block.bottom;
             break;
         }
-        default: // simple lists carry no styles
+        case CPXZoneBlock::kSimpleList:
+            CollectSimpleListPhrases(*static_cast<CPXSimpleListItem*>(zone), sheet, page, settings);
             if (!zone->IsEmpty())
                 flowTop = zone->bottom;
+            break;
+        default:
             break;
         }
     }

@@ -220,7 +220,8 @@ TEST(Html4Document, AWordCarriedOverThePageBreakKeepsTheListGoing)
     ASSERT_EQ(written.result, CPI_OK);
     const size_t page = written.html.find("<DIV id=\"page_2\">");
     ASSERT_NE(page, std::string::npos);
-    const std::string second = written.html.substr(page);
+    // The structure, without the spans that carry the text's faces.
+    const std::string second = std::regex_replace(written.html.substr(page), std::regex("</?SPAN[^>]*>"), "");
     const size_t list = second.find("<UL>\n<P>beacon.</P>\n<LI>\nChannel margin");
     EXPECT_NE(list, std::string::npos) << second;
     EXPECT_EQ(second.find("<P", 0), second.find("<P>beacon.</P>"));

@@ -135,6 +135,22 @@ TEST(PageBuilderFlow, LineNumbersBesideCodeAreNoList)
     EXPECT_NE(text.find("41 }"), std::string::npos) << text;
 }
 
+// A poster's list at 30 points: under semantic lists the items' text keeps its size, where the
+// browser's default would set it at 16 pixels.
+TEST(PageBuilderFlow, SemanticListItemsKeepTheirSize)
+{
+    const char* items[] = {"harbour cranes lift the cargo", "wharves hold the stores", "vessels wait for the tide"};
+    std::string content = Line("F1", 30, 72, 720, "The port at dawn:");
+    for (int i = 0; i < 3; ++i) {
+        content += Line("F1", 30, 72, 680 - 40 * i, "\\267");
+        content += Line("F1", 30, 100, 680 - 40 * i, items[i]);
+    }
+    const std::string html = Convert(OnePage(content), 0x21);
+    std::smatch item;
+    ASSERT_TRUE(std::regex_search(html, item, std::regex("<LI>\\n<SPAN class=\"(ft\\d+)\">wharves"))) << html;
+    EXPECT_NE(html.find("." + item[1].str() + "{font: 40px"), std::string::npos) << html;
+}
+
 // Rows of a table of letters, each led by a letter of a symbol face set apart from the rest:
 // under semantic lists the leading letters stay text, for a browser's bullet would replace them.
 TEST(PageBuilderFlow, LettersLeadingRowsAreNoBullets)
