@@ -150,10 +150,12 @@ constexpr float kWidestWordSpace = 0.4f;
 
 namespace {
 
-bool SameFaceAndSize(const CEDOCPhrase& a, const CEDOCPhrase& b)
+bool SameFaceAndSize(const CEDOCFont* font, float size, const CEDOCPhrase& b)
 {
-    return a.size == b.size && (a.font == b.font || (a.font && b.font && a.font->IsEqual(*b.font)));
+    return size == b.size && (font == b.font || (font && b.font && font->IsEqual(*b.font)));
 }
+
+bool SameFaceAndSize(const CEDOCPhrase& a, const CEDOCPhrase& b) { return SameFaceAndSize(a.font, a.size, b); }
 
 const CEDOCRect* BlankBetween(const std::vector<CEDOCRect>& blanks, float widest, const CEDOCRect& a, const CEDOCRect& b)
 {
@@ -230,7 +232,8 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
 void TextRunBuilder::NoteAlikeGaps(const std::deque<RtfRun>& line)
 {
     alikeGap_ = 0;
-    alikeFace_ = nullptr;
+    alikeFont_ = nullptr;
+    alikeSize_ = 0;
     const CEDOCPhrase* face = nullptr;
     int count = 0;
     float narrowest = 0, widest = 0;
@@ -243,7 +246,8 @@ void TextRunBuilder::NoteAlikeGaps(const std::deque<RtfRun>& line)
         }
         if (previous && previous->text.GetLength() >= 2 && SameFaceAndSize(*previous, *phrase)) {
             const float gap = phrase->left - previous->right;
-            if (gap > 0.25f * CharWidth(*previous) && gap < previous->size && (count == 0 || SameFaceAndSize(*face, *phrase))) {
+            if (gap > 0.25f * CharWidth(*previous) && gap < previous->size &&
+                (count == 0 || SameFaceAndSize(*face, *phrase))) {
                 face = phrase;
                 narrowest = count == 0 ? gap : std::min(narrowest, gap);
                 widest = std::max(widest, gap);
@@ -254,7 +258,8 @@ void TextRunBuilder::NoteAlikeGaps(const std::deque<RtfRun>& line)
     }
     if (count >= 3 && widest - narrowest <= 0.1f * widest) {
         alikeGap_ = narrowest;
-        alikeFace_ = face;
+        alikeFont_ = face->font;
+        alikeSize_ = face->size;
     }
 
 }
@@ -268,8 +273,8 @@ int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& 
     if (spaces == 0 && paragraphDirection_ == kDirectionRightToLeft && gap > 0.25f * CharWidth(run))
         return 1;
     // The run may have begun in another face: the word after the gap tells the line's face.
-    if (spaces == 0 && alikeFace_ && gap >= alikeGap_ && gap < next.size && SameFaceAndSize(*alikeFace_, next) &&
-        RoundedAngle(next.angle) == 0 && !IsVertical(next))
+    if (spaces == 0 && alikeGap_ > 0 && gap >= alikeGap_ && gap < next.size &&
+        SameFaceAndSize(alikeFont_, alikeSize_, next) && RoundedAngle(next.angle) == 0 && !IsVertical(next))
         return 1;
     if (!Upright(run) || !Upright(next))
         return spaces;

@@ -71,7 +71,9 @@ private:
     float letterSpacing_ = 0;        // the current line's: gaps below it join letters
     float wordGap_ = 0;              // the current line's narrowest gap that holds a drawn blank
     float alikeGap_ = 0;             // the current line's narrowest of its alike word gaps
-    const CEDOCPhrase* alikeFace_ = nullptr;  // a word of their face and size; none without them
+    // Their face and size: the line's phrases are gone by the time its later gaps are judged.
+    const CEDOCFont* alikeFont_ = nullptr;
+    float alikeSize_ = 0;
 };
 
 // Whether `next` continues the run that ends with `run` (same angle, a gap below seven
