@@ -394,12 +394,12 @@ bool BrokenUnlistedWord(std::u16string_view end, std::u16string_view start, cons
     return !(listed(a) && listed(b)) && listed(u"and");
 }
 
-// The text of the text runs among objects[from, to) as UTF-8.
-std::string ObjectsText(const std::vector<CEDOCObject*>& objects, size_t from, size_t to)
+// The text of the text runs among the objects, as UTF-8.
+std::string ObjectsText(const std::vector<CEDOCObject*>& objects)
 {
     std::u16string text;
-    for (size_t i = from; i < to; ++i)
-        if (const CEDOCPhrase* phrase = AsPhrase(objects[i]); phrase && IsTextPhrase(phrase))
+    for (CEDOCObject* object : objects)
+        if (const CEDOCPhrase* phrase = AsPhrase(object); phrase && IsTextPhrase(phrase))
             text.append(phrase->text.GetData(), static_cast<size_t>(phrase->text.GetLength()));
     return platform::Utf16ToUtf8(text);
 }
@@ -550,7 +550,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                         half.insert(0, piece->text.GetData(), static_cast<size_t>(piece->text.GetLength()));
                     }
                     if (context.written &&
-                        WrittenWholeMoreOften(ObjectsText(objects, 0, objects.size()), platform::Utf16ToUtf8(word),
+                        WrittenWholeMoreOften(ObjectsText(objects), platform::Utf16ToUtf8(word),
                                               *context.written, context.dehyphenation))
                         dropHyphen();
                     else if (BrokenUnlistedWord(half, word, context.dehyphenation))
@@ -618,7 +618,7 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     }
 
     if (context.written)
-        context.written->Remember(ObjectsText(objects, 0, objects.size()));
+        context.written->Remember(ObjectsText(objects));
 
     for (CEDOCObject* object : objects) {
         std::unique_ptr<CPXPhraseBase> made = ModelObject(context, object, limits);

@@ -812,6 +812,14 @@ const CEDOCPhrase* EndPhrase(const BHybridLine& line, bool last)
     return found;
 }
 
+// Whether two lines stand level: they share more than half the height of the lower one.
+bool StandLevel(const BHybridLine& a, const BHybridLine& b)
+{
+    const float shared = std::min(a.GetTop(), b.GetTop()) - std::max(a.GetBottom(), b.GetBottom());
+    const float lower = std::min(a.GetTop() - a.GetBottom(), b.GetTop() - b.GetBottom());
+    return shared > 0.5f * lower;
+}
+
 void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybridLine*>& lines, BesideMap& beside)
 {
     for (ListPosition p = numbers.GetHeadPosition(); p;) {
@@ -829,10 +837,7 @@ void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybri
             const float toLeft = numberLeft - line->GetLastObjectRight();
             if (toRight < 0 && toLeft < 0)
                 continue;
-            const float shared = std::min(line->GetTop(), number->GetTop()) -
-                                 std::max(line->GetBottom(), number->GetBottom());
-            const float lower = std::min(line->GetTop() - line->GetBottom(), number->GetTop() - number->GetBottom());
-            if (shared > 0.5f * lower) {
+            if (StandLevel(*line, *number)) {
                 const float distance = toRight >= 0 ? toRight : toLeft;
                 if (!best || distance < bestDistance) {
                     best = line;
@@ -894,9 +899,7 @@ void MatchNumberedBoxes(const CEDOCObList& boxes, const std::vector<const BHybri
             const float distance = textLeft - line->GetLastObjectRight();
             if (distance < 0 || !IsBareNumber(*line))
                 continue;
-            const float shared = std::min(line->GetTop(), text->GetTop()) - std::max(line->GetBottom(), text->GetBottom());
-            const float lower = std::min(line->GetTop() - line->GetBottom(), text->GetTop() - text->GetBottom());
-            if (shared > 0.5f * lower && (!best || distance < bestDistance)) {
+            if (StandLevel(*line, *text) && (!best || distance < bestDistance)) {
                 best = line;
                 bestDistance = distance;
             }

@@ -12,6 +12,7 @@
 #include "engine/page/text/PhraseColors.h"
 #include "engine/page/text/RunDirection.h"
 #include "engine/page/text/TextRun.h"
+#include "platform/text/Clusters.h"
 
 #include <algorithm>
 #include <array>
@@ -39,14 +40,17 @@ std::array<CEDOCPoint, 4> SideForSide(const std::array<CEDOCPoint, 4>& c)
 }
 
 // Whether a mirrored run's units can be taken the other way round one by one: one glyph each,
-// no unit half of a pair, none a mark that belongs to the unit before it.
+// no unit half of a pair, none continuing the sign of the unit before it.
 bool TurnsUnitByUnit(const std::u16string& text, std::size_t glyphs)
 {
     if (text.size() != glyphs)
         return false;
-    for (const char16_t u : text)
-        if ((u >= 0xD800 && u <= 0xDFFF) || (u >= 0x0300 && u <= 0x036F))
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if ((u >= 0xD800 && u <= 0xDFFF) || platform::IsNonspacingMark(u) ||
+            (i > 0 && platform::ContinuesCluster(text[i - 1], u)))
             return false;
+    }
     return true;
 }
 
