@@ -41,6 +41,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -291,7 +292,11 @@ private:
             // the words of the one before): readers that take a continuous section's margins
             // as the page's would squeeze the whole page to its width.
             std::vector<ColumnRoom> room;
-            if (group->groups.size() > 1) {
+            // Columns too wide to stand side by side on a page cut down to the largest size
+            // RTF holds would be squeezed by a reader to a share of their widths, their words
+            // broken and their tables pushed off the page: they follow one another instead.
+            const bool stacked = group->groups.size() > 1 && !ColumnsFitWrittenPage(*group);
+            if (group->groups.size() > 1 && !stacked) {
                 room = ColumnRooms(*group);
                 WriteSectionMargins(*group);
                 WriteColumns(*group, room);
@@ -303,8 +308,13 @@ private:
                 WriteSectionMargins(page);
                 out_ += '\n';
             }
+            sectionWidth_ = std::numeric_limits<float>::infinity();
+            if ((group->groups.size() <= 1 || stacked) && platform::TwipsRounded(pageRect_.Width()) > platform::kMaxRtfTwips)
+                sectionWidth_ = static_cast<float>(platform::kMaxRtfTwips) / 20.0f - context_.leftMargin -
+                                (pageRect_.right - (pageRect_.left + context_.rightBound));
             // The next section begins where this one's flow ended when that is below its box.
-            top = std::min(group->bounds.bottom, WriteColumnBodies(*group, top, group == zones_.groups.front(), room));
+            top = std::min(group->bounds.bottom,
+                           WriteColumnBodies(*group, top, group == zones_.groups.front(), room, stacked));
         }
         if (!pageLayerWritten_) {
             const size_t before = out_.size();
@@ -717,6 +727,25 @@ private:
         return room;
     }
 
+    // Whether the group's margins, columns and gaps fit the page's width as written: always
+    // on a page within the largest size RTF holds.
+    bool ColumnsFitWrittenPage(const CEDOCObGroupList& group) const
+    {
+        const int width = platform::TwipsRounded(pageRect_.Width());
+        if (width <= platform::kMaxRtfTwips)
+            return true;
+        long needed = platform::TwipsRounded(group.bounds.left - pageRect_.left) +
+                      platform::TwipsRounded(pageRect_.right - group.bounds.right);
+        const CEDOCObGroup* previous = nullptr;
+        for (const CEDOCObGroup* column : group.groups) {
+            if (previous)
+                needed += platform::TwipsRounded(column->bounds.left - previous->bounds.right);
+            needed += platform::TwipsRounded(column->bounds.Width());
+            previous = column;
+        }
+        return needed <= platform::kMaxRtfTwips;
+    }
+
     void WriteSectionMargins(const CEDOCObGroupList& group)
     {
         const int left = platform::TwipsRounded(group.bounds.left - pageRect_.left);
@@ -747,7 +776,9 @@ private:
 
     // Returns where the flow of the lowest column ends. `pageStart`: the page's first group.
     // `room`: what each column takes beyond its edges (ColumnRooms), empty for none.
-    float WriteColumnBodies(const CEDOCObGroupList& group, float top, bool pageStart, const std::vector<ColumnRoom>& room)
+    // `stacked`: the columns are written one after another in a single column.
+    float WriteColumnBodies(const CEDOCObGroupList& group, float top, bool pageStart, const std::vector<ColumnRoom>& room,
+                            bool stacked)
     {
         float end = top;
         bool written = false;
@@ -756,7 +787,7 @@ private:
         size_t at = 0;
         for (const CEDOCObGroup* column : group.groups) {
             size_t columnBreak = std::string::npos;
-            if (!firstColumn) {
+            if (!firstColumn && !stacked) {
                 out_ += "\\column\n";
                 columnBreak = out_.size();
             }
@@ -1109,6 +1140,10 @@ private:
             indent = 0;
         } else {
             out_ += "\n{\\pard\\plain ";
+            // On a page cut down to the largest size RTF holds, a box standing further in
+            // than the written page reaches keeps its width: it moves in towards the margin.
+            if (indent > 0 && indent + box.Width() > sectionWidth_)
+                indent = std::max(0.0f, sectionWidth_ - box.Width());
         }
         if (rightToLeft_)
             out_ += "\\rtlpar";
@@ -1120,7 +1155,9 @@ private:
             platform::AppendPrintf(out_, "\\sl%d\\slmult0 ", spacing);
         else if (spacing != 240)
             platform::AppendPrintf(out_, "\\sl%d\\slmult1 ", spacing);
-        const float room = column.right - box.right;
+        float room = column.right - box.right;
+        if (!vertical && room > 0 && indent + box.Width() + room > sectionWidth_)
+            room = std::max(0.0f, sectionWidth_ - indent - box.Width());
         const bool leftOrJustified = alignment == Alignment::kJustify || alignment == Alignment::kLeft;
         // A point more than the page gave: a line fitted to its box to the last fraction of a
         // point is not broken by a reader's rounding of the indent.
@@ -1510,6 +1547,10 @@ private:
     bool rightToLeft_ = false;
     int cappedHeight_ = 0;
     std::string pageSize_;
+    // On a page wider than RTF holds, the width between the margins of the section being
+    // written, as a reader lays it out on the written page; unbounded for other pages and for
+    // a section of columns side by side.
+    float sectionWidth_ = std::numeric_limits<float>::infinity();
     std::vector<std::pair<const CEDOCObject*, std::u16string>> anchors_;
     size_t layoutIndex_ = 0;
     AdjustPhrase::MeasureContext measure_;

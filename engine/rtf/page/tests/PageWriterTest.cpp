@@ -27,7 +27,8 @@ namespace {
 class LoadedPage {
 public:
     // `annotations`: dictionaries of the page's annotations, numbered from 6.
-    explicit LoadedPage(const std::string& content, const std::vector<std::string>& annotations = {})
+    explicit LoadedPage(const std::string& content, const std::vector<std::string>& annotations = {},
+                        const std::string& mediaBox = "[0 0 612 792]")
     {
         testsupport::PdfBuilder builder;
         builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -37,7 +38,7 @@ public:
             builder.Object(static_cast<int>(6 + i), annotations[i]);
             annots += std::to_string(6 + i) + " 0 R ";
         }
-        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Contents 4 0 R "
                           "/Resources << /Font << /F1 5 0 R >> >>" +
                               (annots.empty() ? std::string() : " /Annots [" + annots + "]") + " >>");
         builder.Stream(4, "", content);
@@ -409,4 +410,34 @@ TEST(WritePage, APositionedBlockInsideAnotherKeepsItsLinesWidth)
     ASSERT_TRUE(std::regex_search(rtf, m, std::regex(R"(\\absw(\d+)\\absh(\d+)[^{}]*\{[^{}]*These)"))) << rtf;
     EXPECT_GT(std::stoi(m[1]), static_cast<int>(width * 20 * 0.9f)) << m[0];
     EXPECT_LT(std::stoi(m[2]), 30 * 20) << m[0];
+}
+
+// A poster wider than the largest page RTF holds: its page is written cut down to that width.
+// Columns side by side would then be squeezed by a reader to a share of their widths, their
+// words broken letter by letter; they follow one another instead. A line standing further in
+// than the written page reaches keeps its width, moved in towards the margin.
+TEST(WritePage, APageWiderThanRtfHoldsKeepsItsColumnsAndLinesWhole)
+{
+    std::string content = "BT /F1 24 Tf ";
+    for (int i = 0; i < 20; ++i) {
+        const std::string y = std::to_string(1900 - 30 * i);
+        content += "1 0 0 1 100 " + y + " Tm (Harbour cranes lift the cargo onto the waiting trucks at dawn) Tj ";
+        content += "1 0 0 1 1500 " + y + " Tm (Pilots guide the vessels past the shoals and into the harbour) Tj ";
+        content += "1 0 0 1 2900 " + y + " Tm (Gulls circle the fishing boats as their nets come up full) Tj ";
+    }
+    content += "1 0 0 1 3300 200 Tm (Tideway) Tj ET";
+    LoadedPage loaded(content, {}, "[0 0 3800 2000]");
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    const std::string rtf = WrittenPage(loaded, zones, context);
+    ASSERT_NE(rtf.find("\\pgwsxn31680"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\cols"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\column"), std::string::npos) << rtf;
+    for (const char* words : {"Harbour cranes", "Pilots guide", "Gulls circle", "Tideway"})
+        EXPECT_NE(rtf.find(words), std::string::npos) << words;
+    // Every line keeps at least its own width on the written page.
+    static const std::regex indent(R"(\\[lr]i(\d+))");
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), indent); it != std::sregex_iterator(); ++it)
+        EXPECT_LT(std::stoi((*it)[1]) + 20 * 100, 31680) << (*it)[0];
 }
