@@ -41,8 +41,9 @@ measuring script appended and loaded by "chromium --headless --dump-dom". From t
     above the document's edge; runs cut by a clipping ancestor; page boxes off the PDF page's size
     by more than 2 % (the height may grow); text nodes set under 6 px where the PDF's is not, or
     under 70 % of their PDF size (read from pdftohtml -xml's font sizes: the median of its words'
-    smallest sizes, or the smallest size of the PDF's pieces of text about the node's place that
-    hold its words or words holding them, when that is smaller; "small-by-height"
+    smallest sizes, or the smallest size of the PDF's pieces of text on the lines about the node's
+    place that hold its words, words holding them or their first parts, when that is smaller;
+    "small-by-height"
     counts them as earlier, with the size read from pdftotext -bbox's word heights); runs of different
     text nodes drawn over each other (sharing more than 40 % of the lower one's height); scripts
     whose letters in the DOM are under 99 % of "tideconv text"'s; and the PDF's line-end hyphens
@@ -129,9 +130,10 @@ WORD_HEIGHT_PER_SIZE = 1.3
 PAGE_SIZE_SHARE = 0.02
 # Two runs are drawn over each other when they share more than this part of the lower one's height.
 OVERPRINT_SHARE = 0.4
-# How far (points, across and along) a text node may stand from the PDF's pieces of text it is
-# read against: two lines or so.
-PLACED_REACH = 24.0
+# How far (points, across the lines) a text node may stand from the PDF's pieces of text it is
+# read against: four lines or so, for pages our fitting grew above it. Along a line there is no
+# limit: a reflowed paragraph or an index's leaders move a word anywhere along its line.
+PLACED_REACH = 48.0
 
 # Appended to a copy of each HTML. Runs after the page's own onload (which builds the dynamic
 # tables) and writes its findings into the DOM as a JSON script element.
@@ -667,17 +669,21 @@ def pdf_font_sizes(pdf, password):
 
 
 def placed_size(sizes, at, words):
-    """The smallest size of the PDF's pieces of text within PLACED_REACH of AT (page, left, top,
-    right, bottom in points) that hold one of WORDS or a word holding one (a logo's letter: "E"
-    of "TEX"); None when there is none."""
+    """The smallest size of the PDF's pieces of text on the lines within PLACED_REACH of AT (page,
+    left, top, right, bottom in points) that hold one of WORDS, a word holding one (a logo's
+    letter: "E" of "TEX") or the first part of one: the PDF sets a word in several pieces where
+    its letters are spaced apart ("A", "t"), a formula's symbols stand apart ("(", "N") or the
+    word is broken at a line end ("Vietnamese-", "style"), and our text joins them; None when
+    there is none."""
     if not at or not getattr(sizes, "placed", None):
         return None
     page, x0, y0, x1, y1 = at
     found = None
     for left, top, right, bottom, size, piece in sizes.placed.get(page, ()):
-        if max(0.0, left - x1, x0 - right) > PLACED_REACH or max(0.0, top - y1, y0 - bottom) > PLACED_REACH:
+        if max(0.0, top - y1, y0 - bottom) > PLACED_REACH:
             continue
-        if (found is None or size < found) and (piece & words or any(w in p for p in piece for w in words)):
+        if (found is None or size < found) and (piece & words or any(
+                w in p or (len(p) < len(w) and w.startswith(p)) for p in piece for w in words)):
             found = size
     return found
 

@@ -147,6 +147,9 @@ CEDOCFont* FaceCopy(const CEDOCFont& font, const std::string& face, CEDOCPage& p
                 return copy;
     auto* copy = new CEDOCFont(font);
     copy->faceName = CEDOCString(platform::Utf8ToUtf16(face).c_str());
+    // The face was chosen for the characters, not for the font's code page: an East Asian code
+    // page would measure the copy in a face of that script, while the browser shows the named one.
+    copy->charsetRow = 0;
     page.fonts.AddTail(copy);
     if (kept)
         kept->faceCopies.emplace_back(&font, face, copy);

@@ -250,6 +250,28 @@ TEST(HtmlLine, AScriptTheFaceLacksMayTakeAFaceThatHasIt)
     }
 }
 
+// A copy in another face is measured in that face, as the browser shows it, whatever the East
+// Asian code page of the font it copies would pick.
+TEST(HtmlLine, AFaceTakenForTheScriptIsMeasuredInThatFace)
+{
+    ModelFactory factory;
+    CEDOCFont* font = factory.Font(0.5f, 0, 0, CEDOCFont::kType0, CEDOCFont::kNonSymbolic, "Liberation Serif");
+    font->charsetRow = 14;  // code page 932
+    ASSERT_EQ(font->GetCodePage(1252), 932);
+    CEDOCPhrase* phrase = factory.Phrase(u"\u1200\u1208\u1210", 100, 500, 12, font);
+    CEDOCPage page;
+    ShowingFont showing;
+    ReplaceUnshowableCharacters(*phrase, &showing, &page);
+    if (phrase->font == font)
+        GTEST_SKIP() << "no installed face shows Ethiopic";
+    const std::string face = phrase->font->faceName.GetNarrow();
+    const auto measured =
+        platform::CreateLogicalFont(CAdjustPhrase::CEDOCLOGFONT::Make(*phrase, PhrasePixelSize(*phrase)).Request());
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->FaceName(), face);
+    EXPECT_TRUE(measured->Covers(0x1200));
+}
+
 TEST(HtmlLine, APhraseLeftEmptyDisappears)
 {
     ModelFactory factory;
