@@ -89,13 +89,15 @@ float HorizontalGap(const CEDOCPhrase& run, const CEDOCPhrase& next, const CEDOC
     return turned && GapAlongBaseline(run, next, gap) ? gap : nextBox.left - runBox.right;
 }
 
-// A glyph drawn over the run's end on another baseline, within the run's width (a wide tilde
-// or a hat over a word, the word lowered against it or the glyph raised), is an accent that a
-// reader reads apart from the word; set after the word it would be read as its last letter.
-// A script that reaches past the run (the raised letter of a logo, kerned into the one before)
-// still follows it, and so does a superscript stacked over a subscript.
-bool DrawnOverRun(const CEDOCPhrase& run, const CEDOCPhrase& next, int lastScripts)
+// A glyph of the text's size drawn over the run's end on another baseline, within the run's
+// width (a wide tilde over a word, the word lowered against it or the glyph raised), is an
+// accent that a reader reads apart from the word; set after the word it would be read as its
+// last letter. A script is set smaller and follows its word, even kerned into it (the raised
+// letter of a logo), and so does a superscript stacked over a subscript.
+bool DrawnOverRun(const CEDOCPhrase& run, const CEDOCPhrase& next, int lastScripts, float size)
 {
+    if (next.size < 0.9f * size)
+        return false;
     const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
     const int kind = next.flags & scripts;
     if ((kind | lastScripts) == 0 || (kind != 0 && lastScripts != 0 && kind != lastScripts) || kind == scripts ||
@@ -422,7 +424,7 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
     } else {
         spaces = HorizontalSpaces(p, v, HorizontalGap(p, v, p, v), current_.size * HorizontalScale(p));
     }
-    if (spaces == 0 && DrawnOverRun(p, v, lastScripts_))
+    if (spaces == 0 && DrawnOverRun(p, v, lastScripts_, current_.size))
         spaces = 1;
     if (singleSpace)
         spaces = std::min(spaces, 1);
