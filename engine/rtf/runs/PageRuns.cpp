@@ -77,6 +77,22 @@ bool SplitContentsLines(LineGroup& group, std::vector<LineGroup>& out)
 
 } // namespace
 
+namespace {
+
+// Whether `script`, met first since it stands higher, is a script set smaller beside `base`, the
+// text its line is placed by: a superscript stacked over a subscript (or a footnote mark) would
+// else hold the band up, and the lowered script below would leave for a band of its own. A
+// letter far larger (a drop cap, a display sign) is no base: its bottom would pull the next
+// line in.
+bool RaisedScriptOf(const CEDOCConstruct& script, const CEDOCConstruct& base)
+{
+    const auto* small = dynamic_cast<const CEDOCPhrase*>(&script);
+    const auto* large = dynamic_cast<const CEDOCPhrase*>(&base);
+    return small && large && large->size > 1.2f * small->size && large->size <= 1.6f * small->size;
+}
+
+} // namespace
+
 void LinesOfObjects(const CEDOCObList& objects, LineGroup& segment)
 {
     std::vector<CEDOCConstruct*> items;
@@ -101,6 +117,8 @@ void LinesOfObjects(const CEDOCObList& objects, LineGroup& segment)
             bands.emplace_back();
             reference = item;
         } else if (!holdsText(reference) && holdsText(item)) {
+            reference = item;
+        } else if (holdsText(item) && item->bottom < reference->bottom && RaisedScriptOf(*reference, *item)) {
             reference = item;
         }
         bands.back().push_back(item);

@@ -89,6 +89,25 @@ float HorizontalGap(const CEDOCPhrase& run, const CEDOCPhrase& next, const CEDOC
     return turned && GapAlongBaseline(run, next, gap) ? gap : nextBox.left - runBox.right;
 }
 
+// A glyph of the text's size drawn over the run's end on another baseline, within the run's
+// width (a wide tilde over a word, the word lowered against it or the glyph raised), is an
+// accent that a reader reads apart from the word; set after the word it would be read as its
+// last letter. A script is set smaller and follows its word, even kerned into it (the raised
+// letter of a logo), and so does a superscript stacked over a subscript.
+bool DrawnOverRun(const CEDOCPhrase& run, const CEDOCPhrase& next, int lastScripts, float size)
+{
+    if (next.size < 0.9f * size)
+        return false;
+    const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
+    const int kind = next.flags & scripts;
+    if ((kind | lastScripts) == 0 || (kind != 0 && lastScripts != 0 && kind != lastScripts) || kind == scripts ||
+        IsVertical(run) || RoundedAngle(run.angle) != 0 || RoundedAngle(next.angle) != 0)
+        return false;
+    const float width = next.right - next.left;
+    return width > 0 && next.left > run.left && run.right - next.left > 0.5f * width &&
+           next.right <= run.right + 0.1f * width;
+}
+
 // A word processor sets each stretch of like-formatted text at the width it measured for the
 // whole stretch but draws its glyphs at their own advances; over a long stretch the two drift
 // apart by a fraction of a point, which opens a gap between a word and a script after it. The
@@ -341,6 +360,7 @@ void TextRunBuilder::StartRun(RtfRun& run)
     fieldOpen_ = false;
     field_ = nullptr;
     current_ = RunFormat::Of(run);
+    lastScripts_ = run.phrase ? run.phrase->flags & (CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript) : 0;
     if ((flags_ & kConvLinks) && run.link && run.IsTextWithFont()) {
         run.SetText(FieldOpening(run) + run.Text());
         fieldOpen_ = true;
@@ -404,6 +424,8 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
     } else {
         spaces = HorizontalSpaces(p, v, HorizontalGap(p, v, p, v), current_.size * HorizontalScale(p));
     }
+    if (spaces == 0 && DrawnOverRun(p, v, lastScripts_, current_.size))
+        spaces = 1;
     if (singleSpace)
         spaces = std::min(spaces, 1);
     if ((flags_ & kConvPhraseAppender) && EndsWithCurrency(TextView(p)) && IsNumericText(v.text))
@@ -446,6 +468,7 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
         addition += TextView(v);
     }
     run.SetText(text + addition);
+    lastScripts_ = v.flags & scripts;
     TakeLetters(p, v);
     Grow(p, v);
 }

@@ -65,6 +65,7 @@ private:
     bool fieldOpen_ = false;
     const CEDOCHyperlink* field_ = nullptr;
     RunFormat current_;
+    int lastScripts_ = 0;            // the script flags of the open run's last piece
     std::vector<CEDOCRect> blanks_;  // by left edge
     int paragraphDirection_ = 0;
     float blankWidest_ = 0;

@@ -254,13 +254,14 @@ namespace {
 struct LoosePhrase {
     const char16_t* text;
     float left, top, right, bottom;
+    float size = 10;
 };
 
 std::string LinesOfLoosePhrases(const std::vector<LoosePhrase>& loose)
 {
     CEDOCObList objects(10);
     for (const LoosePhrase& p : loose)
-        objects.AddTail(new CEDOCPhrase(1, 0, 0, 0xFFFFFF, p.text, CEDOCPhrase::TYPE_TEXT, 0, nullptr, 10,
+        objects.AddTail(new CEDOCPhrase(1, 0, 0, 0xFFFFFF, p.text, CEDOCPhrase::TYPE_TEXT, 0, nullptr, p.size,
                                         CEDOCRect(p.left, p.top, p.right, p.bottom), 1));
     LineGroup group;
     LinesOfObjects(objects, group);
@@ -308,6 +309,20 @@ TEST(PageRuns, LooseObjectsKeepLoweredScriptsInTheirLine)
           {u"one", 100.0f, 710.0f, 120.0f, 700.0f},
           {u"two", 100.0f, 698.0f, 120.0f, 688.0f}},
          "one\uE048|two"},
+        {"superscript stacked over a subscript",
+         {{u"I", 179.8f, 209.7f, 183.1f, 203.5f, 9},
+          {u"2", 183.1f, 211.4f, 186.7f, 207.3f, 6},
+          {u"2", 183.1f, 206.1f, 186.7f, 201.9f, 6},
+          {u"A", 198.4f, 208.4f, 203.4f, 203.5f, 10}},
+         "I22A"},
+        {"footnote mark before a larger word of the line",
+         {{u"1", 100.0f, 712.0f, 103.0f, 706.0f, 6}, {u"Note", 104.0f, 709.0f, 130.0f, 700.0f, 9},
+          {u"next", 100.0f, 697.0f, 120.0f, 688.0f, 9}},
+         "1Note|next"},
+        {"display sign beside two lines",
+         {{u"one", 100.0f, 720.0f, 120.0f, 710.0f, 10}, {u"\u2211", 122.0f, 725.0f, 140.0f, 705.0f, 20},
+          {u"two", 100.0f, 707.0f, 120.0f, 697.0f, 10}},
+         "one\u2211|two"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LinesOfLoosePhrases(c.phrases), c.lines) << c.name;

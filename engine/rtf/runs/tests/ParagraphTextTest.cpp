@@ -231,6 +231,22 @@ TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
          {"a word {\\fs12 \\up8 2}"}},
         {"script after an escaped brace", {{u"a {", 0, 15, 10, 0, 0}, {u"2", 15, 3, 6, up, 4}},
          {"a \\{{\\fs12 \\up8 2}"}},
+        // An accent drawn over a word is read apart from it, not as its last letter.
+        {"accent over a word", {{u"Du", 0, 14, 10, 0, 0}, {u"e", 2, 6, 10, up, 4}, {u"(t)", 16, 12, 10, 0, 0}},
+         {"Du {\\up8 e}(t)"}},
+        {"accent over a raised word", {{u"Dv", 0, 14, 10, up, 2}, {u"e", 2, 6, 10, up, 6}},
+         {"Dv e"}},
+        {"word lowered under its accent", {{u"Du", 0, 14, 10, down, -2}, {u"e", 2, 6, 10, 0, 0}},
+         {"{\\dn4 Du} e"}},
+        {"raised letter kerned into the one before",
+         {{u"L", 0, 6, 10, 0, 0}, {u"A", 3, 5, 7, up, 2}, {u"T", 8, 6, 10, 0, 0}},
+         {"L{\\fs14 \\up4 A}T"}},
+        {"small raised letter kerned into a wide one",
+         {{u"L", 0, 7, 10, 0, 0}, {u"a", 3, 3.5f, 6.25f, up, 3}, {u"T", 6, 6, 10, 0, 0}},
+         {"L{\\fs12 \\up6 a}T"}},
+        {"superscript stacked over a subscript",
+         {{u"x", 0, 6, 10, 0, 0}, {u"i", 6, 3, 6, down, -2}, {u"2", 6, 4, 6, up, 4}},
+         {"x{\\fs12 \\dn4 {\\expndtw0 i}}{\\fs12 \\up8 2}"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
