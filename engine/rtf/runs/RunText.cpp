@@ -189,7 +189,8 @@ std::u16string FormatChanges(const RunFormat& before, const RunFormat& after, CE
     }
     if (directed && (after.direction != before.direction || after.size != before.size || was != now || newFace)) {
         const int clear = after.direction != before.direction ? ~0 : was;
-        AppendAscii(out, (DirectionWords(after.direction, faceIndex, platform::TruncToInt32(2.0 * after.size), now, clear) + " ").c_str());
+        const int halfPoints = platform::TruncToInt32(2.0 * after.size);
+        AppendAscii(out, (DirectionWords(after.direction, faceIndex, halfPoints, now, clear) + " ").c_str());
     }
     const struct {
         int flag;
@@ -240,7 +241,8 @@ void WriteRunFormatting(std::string& out, const RtfRun& run, const CEDOCObList& 
     if (!skip) {
         if (run.direction == kDirectionLeftToRight || run.direction == kDirectionRightToLeft)
             out += DirectionWords(run.direction, phrase.font ? std::max(0, FindFontIndex(fonts, *phrase.font)) : -1,
-                                  platform::TruncToInt32(phrase.size * 2.0 + 0.5), phrase.font ? phrase.font->flags : 0, 0);
+                                  platform::TruncToInt32(phrase.size * 2.0 + 0.5),
+                                  phrase.font ? phrase.font->flags : 0, 0);
         char buffer[50];
         if (phrase.font) {
             std::snprintf(buffer, sizeof buffer, "\\f%d", std::max(0, FindFontIndex(fonts, *phrase.font)));

@@ -136,17 +136,21 @@ TEST(RunText, DirectedRunSetsBothScriptModes)
     CEDOCFont regular(0, "Arial", CEDOCFont::kTrueType, 0, 0, 0, 0, 0, 1);
     CEDOCFont bold(0, "Arial", CEDOCFont::kTrueType, CEDOCFont::kBold, 0, 0, 0, 0, 1);
     CEDOCFont other(0, "Courier New", CEDOCFont::kTrueType, 0, 0, 0, 0, 0, 1);
+    const auto format = [](const CEDOCFont& font, float size, int direction, uint32_t colour = 0) {
+        return RunFormat{&font, size, colour, 0xFFFFFF, 0, direction};
+    };
+    const int ltr = kDirectionLeftToRight, rtl = kDirectionRightToLeft;
     struct Case {
         const char* name;
         RunFormat before, after;
     };
     const Case cases[] = {
-        {"size", {&regular, 10, 0, 0xFFFFFF, 0, kDirectionLeftToRight}, {&regular, 4, 0, 0xFFFFFF, 0, kDirectionLeftToRight}},
-        {"face", {&regular, 10, 0, 0xFFFFFF, 0, kDirectionRightToLeft}, {&other, 10, 0, 0xFFFFFF, 0, kDirectionRightToLeft}},
-        {"face and colour", {&regular, 10, 0, 0xFFFFFF, 0, kDirectionLeftToRight}, {&other, 7, 0xFF, 0xFFFFFF, 0, kDirectionLeftToRight}},
-        {"weight", {&bold, 10, 0, 0xFFFFFF, 0, kDirectionLeftToRight}, {&regular, 10, 0, 0xFFFFFF, 0, kDirectionLeftToRight}},
-        {"direction", {&bold, 10, 0, 0xFFFFFF, 0, kDirectionRightToLeft}, {&regular, 8, 0, 0xFFFFFF, 0, kDirectionLeftToRight}},
-        {"back", {&regular, 8, 0, 0xFFFFFF, 0, kDirectionLeftToRight}, {&bold, 12, 0, 0xFFFFFF, 0, kDirectionRightToLeft}},
+        {"size", format(regular, 10, ltr), format(regular, 4, ltr)},
+        {"face", format(regular, 10, rtl), format(other, 10, rtl)},
+        {"face and colour", format(regular, 10, ltr), format(other, 7, ltr, 0xFF)},
+        {"weight", format(bold, 10, ltr), format(regular, 10, ltr)},
+        {"direction", format(bold, 10, rtl), format(regular, 8, ltr)},
+        {"back", format(regular, 8, ltr), format(bold, 12, rtl)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
