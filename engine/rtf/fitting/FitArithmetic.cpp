@@ -95,9 +95,11 @@ std::u16string ShrinkFontSizeWords(std::u16string_view fragment, const ShrinkSch
     RtfFragmentReader reader(fragment);
     RtfToken token;
     while (reader.Next(token)) {
-        if (token.kind == RtfToken::kControlWord && token.name == u"fs" && token.hasNumber) {
+        // The associated size shrinks with the size it mirrors.
+        if (token.kind == RtfToken::kControlWord && (token.name == u"fs" || token.name == u"afs") && token.hasNumber) {
             char digits[24];
-            std::snprintf(digits, sizeof digits, "\\fs%ld", schedule.ShrinkHalfPoints(token.number));
+            std::snprintf(digits, sizeof digits, "\\%sfs%ld", token.name == u"afs" ? "a" : "",
+                          schedule.ShrinkHalfPoints(token.number));
             for (const char* c = digits; *c; ++c)
                 out += static_cast<char16_t>(*c);
         } else {

@@ -33,6 +33,37 @@ std::u16string_view FaceView(const CEDOCFont& font)
     return data ? std::u16string_view(data, static_cast<size_t>(font.faceName.GetLength())) : std::u16string_view();
 }
 
+// A reader gives the characters of no strong direction (digits, signs, Latin letters in a
+// right-to-left run) the face and size of the script mode the paragraph around them implies,
+// which may not be the run's own: "\fs" after "\ltrch" sizes only the Latin mode, so digits in
+// a right-to-left paragraph fell back to the default size and broke narrow cells. Each run
+// therefore sets its face, size and weight in the other mode first, then switches to its own.
+std::string DirectionWords(int direction, int fontIndex, int halfPoints, int flags, int clearFlags)
+{
+    const bool leftToRight = direction == kDirectionLeftToRight;
+    std::string out = leftToRight ? "\\rtlch" : "\\ltrch";
+    char buffer[64];
+    if (fontIndex >= 0) {
+        std::snprintf(buffer, sizeof buffer, leftToRight ? "\\af%d" : "\\f%d", fontIndex);
+        out += buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, leftToRight ? "\\afs%d" : "\\fs%d", halfPoints);
+    out += buffer;
+    const struct {
+        int flag;
+        const char* own;
+        const char* associated;
+    } styles[] = {{CEDOCFont::kBold, "\\b", "\\ab"}, {CEDOCFont::kItalic, "\\i", "\\ai"}};
+    for (const auto& style : styles) {
+        if (flags & style.flag)
+            out += leftToRight ? style.associated : style.own;
+        else if (clearFlags & style.flag)
+            out += std::string(leftToRight ? style.associated : style.own) + "0";
+    }
+    out += leftToRight ? "\\ltrch" : "\\rtlch";
+    return out;
+}
+
 } // namespace
 
 std::u16string EscapeRtfText(std::u16string_view text)
@@ -145,14 +176,22 @@ int RunFormat::FontFlags() const { return font ? font->flags : 0; }
 std::u16string FormatChanges(const RunFormat& before, const RunFormat& after, CEDOCObList& fonts, CEDOCObList& colours)
 {
     std::u16string out;
-    if (after.direction != before.direction) {
-        if (after.direction == kDirectionLeftToRight)
-            out += u"\\rtlch\\ltrch ";
-        else if (after.direction == kDirectionRightToLeft)
-            out += u"\\ltrch\\rtlch ";
-    }
     const int was = before.FontFlags();
     const int now = after.FontFlags();
+    const bool directed = after.direction == kDirectionLeftToRight || after.direction == kDirectionRightToLeft;
+    const bool newFace = after.font && (!before.font || FaceView(*before.font) != FaceView(*after.font) ||
+                                        before.font->charsetRow != after.font->charsetRow);
+    int faceIndex = -1;
+    if (newFace) {
+        CEDOCFontExt ext;
+        ext.CopyFrom(*after.font);
+        faceIndex = FindOrAddFont(fonts, ext);
+    }
+    if (directed && (after.direction != before.direction || after.size != before.size || was != now || newFace)) {
+        const int clear = after.direction != before.direction ? ~0 : was;
+        const int halfPoints = platform::TruncToInt32(2.0 * after.size);
+        AppendAscii(out, (DirectionWords(after.direction, faceIndex, halfPoints, now, clear) + " ").c_str());
+    }
     const struct {
         int flag;
         const char16_t* word;
@@ -169,14 +208,8 @@ std::u16string FormatChanges(const RunFormat& before, const RunFormat& after, CE
         AppendNumberWord(out, "\\cf", ColourIndexInTable(colours, after.textColor, false));
     if (after.size != before.size || after.direction != before.direction)
         AppendNumberWord(out, "\\fs", platform::TruncToInt32(2.0 * after.size));
-    if (after.font) {
-        const bool sameFace = before.font && FaceView(*before.font) == FaceView(*after.font);
-        if (!sameFace || before.font->charsetRow != after.font->charsetRow) {
-            CEDOCFontExt ext;
-            ext.CopyFrom(*after.font);
-            AppendNumberWord(out, "\\f", FindOrAddFont(fonts, ext));
-        }
-    }
+    if (newFace)
+        AppendNumberWord(out, "\\f", faceIndex);
     return out;
 }
 
@@ -206,10 +239,10 @@ void WriteRunFormatting(std::string& out, const RtfRun& run, const CEDOCObList& 
         return;
     const CEDOCPhrase& phrase = *run.phrase;
     if (!skip) {
-        if (run.direction == kDirectionLeftToRight)
-            out += "\\rtlch\\ltrch";
-        else if (run.direction == kDirectionRightToLeft)
-            out += "\\ltrch\\rtlch";
+        if (run.direction == kDirectionLeftToRight || run.direction == kDirectionRightToLeft)
+            out += DirectionWords(run.direction, phrase.font ? std::max(0, FindFontIndex(fonts, *phrase.font)) : -1,
+                                  platform::TruncToInt32(phrase.size * 2.0 + 0.5),
+                                  phrase.font ? phrase.font->flags : 0, 0);
         char buffer[50];
         if (phrase.font) {
             std::snprintf(buffer, sizeof buffer, "\\f%d", std::max(0, FindFontIndex(fonts, *phrase.font)));

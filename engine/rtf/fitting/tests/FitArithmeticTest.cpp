@@ -95,6 +95,7 @@ TEST(ShrinkFontSizeWords, RewritesOnlySizes)
         {u"{\\fs24 big}\\fs20 small", u"{\\fs19 big}\\fs16 small"},
         {u"\\fsx \\f24 \\\\fs24 \\fs", u"\\fsx \\f24 \\\\fs24 \\fs"},
         {u"\\fs0 a", u"\\fs1 a"},
+        {u"\\rtlch\\afs24\\ltrch \\fs24 a", u"\\rtlch\\afs19\\ltrch \\fs19 a"},  // both script modes
         {u"\\fs99999999 a", u"\\fs2497 a"},  // counted as the largest size there is
         {u"", u""},
     };

@@ -1,7 +1,20 @@
 #include "engine/rtf/runs/RunText.h"
+#include "engine/page/model/CEDOCDocument.h"
+#include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCPage.h"
+#include "engine/rtf/loader/ConversionSettings.h"
+#include "engine/rtf/loader/PdfConverter.h"
+#include "engine/rtf/prologue/DocumentTables.h"
+#include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/TextRunBuilder.h"
+#include "testsupport/MemoryPdf.h"
+#include "testsupport/RightToLeftPdf.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
 
 TEST(RunText, EscapeTable)
 {
@@ -49,4 +62,105 @@ TEST(RunText, BlankBetweenWords)
     for (const Case& c : cases)
         EXPECT_EQ(BlankLiesBetween({c.blank}, c.blank.right - c.blank.left, left, right), c.between)
             << c.blank.left << " " << c.blank.bottom;
+}
+
+namespace {
+
+// Face, size and weight per script mode after `rtf`, read as a reader that applies "\f",
+// "\fs", "\b" and their associated forms to the mode the last "\ltrch" or "\rtlch" chose.
+struct ModeState {
+    std::map<char, std::string> font, size, bold{{'l', "0"}, {'r', "0"}};
+};
+
+ModeState ReadModes(const std::string& rtf, ModeState state = {})
+{
+    char mode = 'l';
+    static const std::regex word(R"(\\([a-z]+)(-?\d+)?)");
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), word); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1], number = (*it)[2];
+        if (name == "ltrch" || name == "rtlch")
+            mode = name[0];
+        else if (name == "f" || name == "af")
+            state.font[mode] = number;
+        else if (name == "fs" || name == "afs")
+            state.size[mode] = number;
+        else if (name == "b" || name == "ab")
+            state.bold[mode] = number.empty() || number != "0" ? "1" : "0";
+    }
+    return state;
+}
+
+void ExpectModesAgree(const ModeState& state, const std::string& rtf)
+{
+    for (const auto* attribute : {&state.font, &state.size, &state.bold}) {
+        const auto get = [&](char mode) {
+            const auto found = attribute->find(mode);
+            return found == attribute->end() ? std::string("unset") : found->second;
+        };
+        EXPECT_EQ(get('l'), get('r')) << rtf;
+    }
+    EXPECT_NE(state.size.count('l'), 0u) << rtf;
+}
+
+} // namespace
+
+// Digits in a right-to-left paragraph, and Latin letters in a right-to-left run, are set by a
+// reader in whichever script mode the paragraph implies: a run sets its face and size in both.
+TEST(RunText, DirectedRunSetsBothScriptModes)
+{
+    // Drawn left to right: the number, then the Arabic word (which reads first).
+    const std::string bytes = testsupport::RightToLeftPdf({{"0686", 100, 700}, {"cba", 130, 700}});
+    CosDocRef doc = testsupport::OpenPdfBytes(bytes);
+    ConversionSettings settings;
+    PdfConverter converter;
+    const auto document = converter.LoadPage(doc, 0, settings, "", nullptr, u"", nullptr);
+    ASSERT_TRUE(document);
+    CEDOCObList fonts(10), colours(10);
+    fonts.AddTail(new CEDOCFont());
+    SeedColourTable(colours);
+    int directed = 0;
+    BuildPageRuns(*static_cast<CEDOCPage*>(document->pages.GetHead()), settings, PageRunTables{&fonts, &colours, nullptr},
+                  [&](const ParagraphText& paragraph, const CEDOCRect&, AdjustPhrase::MeasureContext& context) {
+                      for (const RtfRun& run : paragraph.runs) {
+                          if (!run.IsTextWithFont() || run.direction == kDirectionNone)
+                              continue;
+                          ++directed;
+                          std::string rtf;
+                          WriteRunFormatting(rtf, run, fonts, colours, context, false);
+                          ExpectModesAgree(ReadModes(rtf), rtf);
+                      }
+                  });
+    EXPECT_GT(directed, 0);
+
+    // Where the format changes inside a paragraph, both modes follow.
+    CEDOCFont regular(0, "Arial", CEDOCFont::kTrueType, 0, 0, 0, 0, 0, 1);
+    CEDOCFont bold(0, "Arial", CEDOCFont::kTrueType, CEDOCFont::kBold, 0, 0, 0, 0, 1);
+    CEDOCFont other(0, "Courier New", CEDOCFont::kTrueType, 0, 0, 0, 0, 0, 1);
+    const auto format = [](const CEDOCFont& font, float size, int direction, uint32_t colour = 0) {
+        return RunFormat{&font, size, colour, 0xFFFFFF, 0, direction};
+    };
+    const int ltr = kDirectionLeftToRight, rtl = kDirectionRightToLeft;
+    struct Case {
+        const char* name;
+        RunFormat before, after;
+    };
+    const Case cases[] = {
+        {"size", format(regular, 10, ltr), format(regular, 4, ltr)},
+        {"face", format(regular, 10, rtl), format(other, 10, rtl)},
+        {"face and colour", format(regular, 10, ltr), format(other, 7, ltr, 0xFF)},
+        {"weight", format(bold, 10, ltr), format(regular, 10, ltr)},
+        {"direction", format(bold, 10, rtl), format(regular, 8, ltr)},
+        {"back", format(regular, 8, ltr), format(bold, 12, rtl)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string first = FormatChanges(RunFormat{}, c.before, fonts, colours);
+        const std::u16string change = FormatChanges(c.before, c.after, fonts, colours);
+        const std::string rtf(first.begin(), first.end());
+        const std::string more(change.begin(), change.end());
+        ExpectModesAgree(ReadModes(more, ReadModes(rtf)), rtf + "|" + more);
+    }
+    for (CEDOCObList* list : {&fonts, &colours})
+        while (!list->IsEmpty())
+            delete list->RemoveHead();
 }
