@@ -347,6 +347,41 @@ bool OverlapsAnother(const BTextSegment& s, const CEDOCObList& textRects)
     return false;
 }
 
+// Whether every line of `s` stands on a line of an evenly spaced run of `p`'s lines: a wide gap
+// within the lines (code set beside its line numbers, indented further than the block's
+// rectangle reaches) parted them, and `s` is the rest of those lines rather than text set over
+// `p`. A caption over a figure meets a label's baseline by chance, not the labels' spacing.
+bool LinesContinue(const BTextSegment& s, const BTextSegment& p, float share)
+{
+    std::vector<const BHybridLine*> lines;
+    for (ListPosition q = p.lines.GetHeadPosition(); q;)
+        lines.push_back(static_cast<const BHybridLine*>(p.lines.GetNextValue(q)));
+    std::sort(lines.begin(), lines.end(),
+              [](const BHybridLine* a, const BHybridLine* b) { return a->GetBottom() > b->GetBottom(); });
+    if (s.lines.IsEmpty() || lines.size() < 3)
+        return false;
+    auto evenRun = [&](size_t k) {
+        // The two gaps around line k, or the two beyond it at the run's first or last line.
+        const size_t first = k == 0 ? 0 : k + 1 == lines.size() ? k - 2 : k - 1;
+        const float upper = lines[first]->GetBottom() - lines[first + 1]->GetBottom();
+        const float lower = lines[first + 1]->GetBottom() - lines[first + 2]->GetBottom();
+        const float height = lines[k]->GetHeight();
+        return upper > 0 && lower > 0 && std::fabs(upper - lower) < 0.1f * std::max(upper, lower) &&
+               std::max(upper, lower) < 3 * height;
+    };
+    for (ListPosition l = s.lines.GetHeadPosition(); l;) {
+        const auto* line = static_cast<const BHybridLine*>(s.lines.GetNextValue(l));
+        bool found = false;
+        for (size_t k = 0; k < lines.size() && !found; ++k) {
+            const float least = std::min(line->GetHeight(), lines[k]->GetHeight());
+            found = least > 0 && std::fabs(line->GetBottom() - lines[k]->GetBottom()) < share * least && evenRun(k);
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, LazyBaselines& lazyBaselines,
                     const CEDOCObList& graphicRegions)
 {
@@ -408,7 +443,7 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, LazyBas
             continue;
         CEDOCObList others(10), otherFields(10);
         PhrasesOf(*p, others, &otherFields);
-        if (!otherFields.IsEmpty() || p->Touches(s, false, 0, false))
+        if (!otherFields.IsEmpty() || p->Touches(s, false, 0, false) || LinesContinue(s, *p, share))
             return false;
         if (p->GetMinFontSize() < p->GetMaxFontSize()) {
             s.ForEachPhrase([&](const CEDOCPhrase* g) {

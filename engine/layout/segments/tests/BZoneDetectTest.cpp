@@ -611,6 +611,17 @@ TEST(BZoneDetect, TextRectsOnGridPages)
           "upsilon phi chi psi omega"},
          {"Figure one caption text"},
          {}},
+        {"a code line indented past its listing's edge beside its line number",
+         {"  alpha beta gamma delta epsilon zeta eta", "  theta iota", "  kappa",
+          "                              lambda mu nu xi omicron pi", "  rho", "  sigma tau",
+          "  upsilon phi chi psi omega rest of it"},
+         {{u"10", 0, 780, 8}, {u"11", 0, 768, 8}, {u"12", 0, 756, 8}, {u"13", 0, 744, 8}, {u"14", 0, 732, 8},
+          {u"15", 0, 720, 8}, {u"16", 0, 708, 8}},
+         {"10 alpha beta gamma delta epsilon zeta eta 11 theta iota 12 kappa 13 14 rho 15 sigma tau 16 upsilon phi "
+          "chi psi omega rest of it",
+          "lambda mu nu xi omicron pi"},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
