@@ -255,8 +255,8 @@ TEST(PageBuilderFlow, TextBoxesReadFromTheTopDown)
 }
 
 // Numbered code whose indented lines the analysis gives as boxes while their numbers stay in the
-// flowing text: each line reads whole, number and code, in the page's order; written plain, one
-// box's last word does not run into the next box's first.
+// flowing text: each line reads whole, number and code, in the page's order, and each box keeps
+// to its line; written plain, one box's last word does not run into the next box's first.
 TEST(PageBuilderFlow, NumberedCodeBoxesReadWithTheirNumbers)
 {
     const struct {
@@ -286,6 +286,19 @@ TEST(PageBuilderFlow, NumberedCodeBoxesReadWithTheirNumbers)
                         "\\immediate\\openout 163 \\csname tf@#1\\endcsname \\jobname.#1\\relax 164 \\fi"),
               std::string::npos)
         << flat;
+    // Each box written in its number's line is set where the browser sets that line, not at its
+    // own height on the page, where it would be drawn over the flowing lines as soon as they run
+    // off their page heights.
+    int inLine = 0;
+    const std::regex span(R"re(<SPAN id="tx(\d+)")re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), span); it != std::sregex_iterator(); ++it, ++inLine) {
+        const std::regex rule("#page_1 #tx" + (*it)[1].str() + R"( \{([^}]*)\})");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(html, m, rule)) << (*it)[0];
+        EXPECT_EQ(m[1].str().find("top:"), std::string::npos) << m[0];
+        EXPECT_NE(m[1].str().find("left:"), std::string::npos) << m[0];
+    }
+    EXPECT_GE(inLine, 2) << html;
     const std::string plain = std::regex_replace(std::regex_replace(Convert(pdf, 0x30), std::regex("<[^>]*>"), " "),
                                                  std::regex("\\s+"), " ");
     for (const char* word : {" \\makeatletter ", " \\immediate\\openout ", " \\let\\autoindex\\@gobble "})
