@@ -830,7 +830,7 @@ void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybri
         const float numberLeft = number->GetFirstObjectLeft(), numberRight = number->GetLastObjectRight();
         const float middle = 0.5f * (number->GetTop() + number->GetBottom());
         const BHybridLine *best = nullptr, *above = nullptr, *below = nullptr;
-        bool after = false;
+        bool after = false, level = true;
         float bestDistance = 0;
         for (const BHybridLine* line : lines) {
             const float toRight = line->GetFirstObjectLeft() - numberRight;
@@ -855,9 +855,10 @@ void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybri
         if (!best) {
             best = above ? above : below;
             after = above != nullptr;
+            level = false;
         }
         if (const CEDOCPhrase* key = best ? EndPhrase(*best, after) : nullptr)
-            beside[key].push_back({segment, after, nullptr});
+            beside[key].push_back({segment, after, level, nullptr});
     }
 }
 
@@ -905,22 +906,34 @@ void MatchNumberedBoxes(const CEDOCObList& boxes, const std::vector<const BHybri
             }
         }
         if (const CEDOCPhrase* key = best ? EndPhrase(*best, true) : nullptr)
-            beside[key].push_back({segment, true, nullptr});
+            beside[key].push_back({segment, true, true, nullptr});
     }
 }
 
 // Each number box goes to the first phrase of the flowing text that asks for it (a phrase of a
 // text box would place it against that box); a box that none took stays among the page's boxes.
-void ClaimBeside(Owned<CPXPhraseBase>& phrases, const std::unordered_map<const BTextSegment*, CPXParaBlock*>& boxes)
+// A paragraph holding the numbers of several lines on one side is several of the page's lines
+// that the browser breaks again: there its numbers keep their own heights.
+void ClaimBeside(Owned<CPXPhraseBase>& phrases, const std::unordered_map<const BTextSegment*, CPXParaBlock*>& boxes,
+                 bool ownLines)
 {
+    std::vector<CPXParaBlock*> claimed[2];
     for (auto& phrase : phrases)
         for (BesideNumber& number : phrase->beside) {
             auto it = boxes.find(number.source);
             if (it == boxes.end() || it->second->besideClaim)
                 continue;
             it->second->besideClaim = phrase.get();
+            it->second->followsLine = number.level;
+            if (number.level)
+                claimed[number.after].push_back(it->second);
             number.box = it->second;
         }
+    if (!ownLines)
+        for (const auto& side : claimed)
+            if (side.size() > 1)
+                for (CPXParaBlock* box : side)
+                    box->followsLine = false;
 }
 
 void ClaimBesideInBlock(CPXBlock& block, const std::unordered_map<const BTextSegment*, CPXParaBlock*>& boxes)
@@ -934,10 +947,30 @@ void ClaimBesideInBlock(CPXBlock& block, const std::unordered_map<const BTextSeg
         // A turned paragraph is written inside a turned box, which would place the number
         // against itself rather than against the page.
         if (zone.zoneKind == CPXZoneBlock::kParagraph && static_cast<CPXParaBlock&>(zone).textAngle == 0)
-            ClaimBeside(static_cast<CPXParaBlock&>(zone).phrases, boxes);
+            ClaimBeside(static_cast<CPXParaBlock&>(zone).phrases, boxes, false);
         else if (zone.zoneKind == CPXZoneBlock::kLineList)
             for (auto& line : static_cast<CPXListBlock&>(zone).lines)
-                ClaimBeside(line->phrases, boxes);
+                ClaimBeside(line->phrases, boxes, true);
+    }
+}
+
+// A box moved with its line and a box at its own height on the page meet wherever the flowing
+// text runs off its page heights, when one stands above the other: such a moved box keeps its
+// height too, until every box that moves has none held above or below it.
+void KeepBoxesApart(Owned<CPXParaBlock>& textBoxes)
+{
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& box : textBoxes) {
+            if (!box->followsLine)
+                continue;
+            for (const auto& other : textBoxes)
+                if (!other->followsLine && other->left < box->right && box->left < other->right) {
+                    box->followsLine = false;
+                    changed = true;
+                    break;
+                }
+        }
     }
 }
 
@@ -1087,6 +1120,7 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
         for (const auto& box : model.textBoxes)
             boxes.emplace(box->source, box.get());
         ClaimBesideInBlock(model.root, boxes);
+        KeepBoxesApart(model.textBoxes);
     }
     // Text boxes may stand outside the flowing text (line numbers in the margin, a heading above
     // it): the page's box takes them in, or it would cut them off; a page of boxes alone is

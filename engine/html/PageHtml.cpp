@@ -118,12 +118,19 @@ void WriteBlockDivs(CPXBlock& block, const std::string& idBase, HTML4ConversionS
     }
 }
 
-void WriteTextBoxBox(const CPXPage& page, const CPXParaBlock& box, TextSink& sink)
+void WriteTextBoxBox(const CPXPage& page, const CPXParaBlock& box, TextSink& sink, bool inLine = false)
 {
     // The box has no font of its own: its phrases' line heights alone set its lines, not the
     // page's default font, whose taller lines would run the text past the box.
-    HtmlPrint(sink, "position:absolute;top:%dpx;left:%dpx;width:%dpx;height:%dpx;line-height: 0px;",
-              page.root.top - box.top, box.left - page.root.left, box.Width(), box.Height());
+    // A box written in the line it stands level with takes that line's height: the flowing
+    // text seldom falls at its page height, and a box held there would be drawn over a
+    // neighbouring line.
+    if (inLine)
+        HtmlPrint(sink, "position:absolute;left:%dpx;width:%dpx;height:%dpx;line-height: 0px;",
+                  box.left - page.root.left, box.Width(), box.Height());
+    else
+        HtmlPrint(sink, "position:absolute;top:%dpx;left:%dpx;width:%dpx;height:%dpx;line-height: 0px;",
+                  page.root.top - box.top, box.left - page.root.left, box.Width(), box.Height());
 }
 
 void WriteTextBoxStyles(CPXPage& page, HTML4ConversionSettings& settings, TextSink& sink)
@@ -135,7 +142,7 @@ void WriteTextBoxStyles(CPXPage& page, HTML4ConversionSettings& settings, TextSi
             continue;
         box->needsInlineStyle = false;
         HtmlPrint(sink, "#page_%d #tx%d {", settings.PageNumber(), k);
-        WriteTextBoxBox(page, *box, sink);
+        WriteTextBoxBox(page, *box, sink, !settings.PlainMode() && box->besideClaim && box->followsLine);
         sink += "}\n";
     }
     sink += "\n";

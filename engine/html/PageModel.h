@@ -64,6 +64,8 @@ class CPXParaBlock;
 struct BesideNumber {
     const BTextSegment* source = nullptr;
     bool after = false;
+    // It stands level with the line it is written with (not merely next to it in reading order).
+    bool level = false;
     const CPXParaBlock* box = nullptr;
 };
 
@@ -188,6 +190,9 @@ public:
     // rather than among the page's boxes; its number among them (from 1) names its rule.
     const CPXPhraseBase* besideClaim = nullptr;
     int boxNumber = 0;
+    // Claimed by the line it stands level with: it keeps to that line's height in the flow,
+    // wherever the browser sets the line, rather than to its own height on the page.
+    bool followsLine = false;
 };
 
 class CPXCell : public CPXRect, public CPXText {

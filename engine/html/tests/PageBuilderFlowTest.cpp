@@ -1,8 +1,8 @@
 // The page builder's flowing text as whole documents show it: the page box stays on the page,
 // a heading's number reads as a word of its own, a column of line numbers is no list, margin
 // line numbers read with their lines, text boxes read from the top down and stay within the page,
-// numbered code boxes read with their numbers, rows led by letters are no list, and a block of
-// short lines keeps the width its lines were broken in.
+// numbered code boxes read with their numbers and keep clear of boxes held at their heights, rows
+// led by letters are no list, and a block of short lines keeps the width its lines were broken in.
 #include "engine/html/Html4Document.h"
 
 #include "testsupport/MemoryPdf.h"
@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace html;
@@ -186,7 +187,8 @@ TEST(PageBuilderFlow, LettersLeadingRowsAreNoBullets)
 
 // Running line numbers down the margin beside a paragraph read with the lines they number, in
 // the flowing text (a number beside an empty line after the line above), and each stays at its
-// place in the margin rather than in the text's line.
+// place in the margin rather than in the text's line: the numbered lines are one paragraph that
+// the browser breaks again, so each number keeps its own height.
 TEST(PageBuilderFlow, MarginLineNumbersReadWithTheirLines)
 {
     const char* words[] = {"Alder", "Birch", "Cedar", "Damson", "Elder", "Fir", "Gorse", "Hazel", "Ivy", "Juniper"};
@@ -260,8 +262,8 @@ TEST(PageBuilderFlow, TextBoxesReadFromTheTopDown)
 }
 
 // Numbered code whose indented lines the analysis gives as boxes while their numbers stay in the
-// flowing text: each line reads whole, number and code, in the page's order; written plain, one
-// box's last word does not run into the next box's first.
+// flowing text: each line reads whole, number and code, in the page's order, and each box keeps
+// to its line; written plain, one box's last word does not run into the next box's first.
 TEST(PageBuilderFlow, NumberedCodeBoxesReadWithTheirNumbers)
 {
     const struct {
@@ -291,10 +293,46 @@ TEST(PageBuilderFlow, NumberedCodeBoxesReadWithTheirNumbers)
                         "\\immediate\\openout 163 \\csname tf@#1\\endcsname \\jobname.#1\\relax 164 \\fi"),
               std::string::npos)
         << flat;
+    // Each box written in its number's line is set where the browser sets that line, not at its
+    // own height on the page, where it would be drawn over the flowing lines as soon as they run
+    // off their page heights.
+    int inLine = 0;
+    const std::regex span(R"re(<SPAN id="tx(\d+)")re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), span); it != std::sregex_iterator(); ++it, ++inLine) {
+        const std::regex rule("#page_1 #tx" + (*it)[1].str() + R"( \{([^}]*)\})");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(html, m, rule)) << (*it)[0];
+        EXPECT_EQ(m[1].str().find("top:"), std::string::npos) << m[0];
+        EXPECT_NE(m[1].str().find("left:"), std::string::npos) << m[0];
+    }
+    EXPECT_GE(inLine, 2) << html;
     const std::string plain = std::regex_replace(std::regex_replace(Convert(pdf, 0x30), std::regex("<[^>]*>"), " "),
                                                  std::regex("\\s+"), " ");
     for (const char* word : {" \\makeatletter ", " \\immediate\\openout ", " \\let\\autoindex\\@gobble "})
         EXPECT_NE(plain.find(word), std::string::npos) << word << "\n" << plain;
+}
+
+// A listing whose numbered lines are partly boxes written with their numbers and partly a box of
+// two lines among the page's boxes: a box that would move with its line never stands above or
+// below one held at its page height, which it would be drawn over wherever the flowing text
+// runs off its page heights.
+TEST(PageBuilderFlow, BoxesMovedWithTheirLinesStandClearOfHeldBoxes)
+{
+    const std::string pdf =
+        WideSetFile("texlive-luatex/usr/share/doc/texlive-doc/lualatex/emojicite/emojicite-doc.pdf");
+    if (pdf.empty())
+        GTEST_SKIP() << "no wide-set file";
+    const std::string html = Convert(pdf, 0x1, 1, 1);
+    const std::regex rule(R"(#page_2 #tx\d+ \{position:absolute;(top:-?\d+px;)?left:(-?\d+)px;width:(\d+)px;)");
+    std::vector<std::pair<int, int>> moved, held;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), rule); it != std::sregex_iterator(); ++it) {
+        const int left = std::stoi((*it)[2]), right = left + std::stoi((*it)[3]);
+        ((*it)[1].matched ? held : moved).emplace_back(left, right);
+    }
+    ASSERT_FALSE(held.empty()) << html;
+    for (const auto& [left, right] : moved)
+        for (const auto& [otherLeft, otherRight] : held)
+            EXPECT_FALSE(otherLeft < right && left < otherRight) << left << "-" << right << "\n" << html;
 }
 
 // A block of short lines is written in the width of its lines, not of its column, so that the
