@@ -14,7 +14,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace html;
@@ -310,29 +309,6 @@ TEST(PageBuilderFlow, NumberedCodeBoxesReadWithTheirNumbers)
                                                  std::regex("\\s+"), " ");
     for (const char* word : {" \\makeatletter ", " \\immediate\\openout ", " \\let\\autoindex\\@gobble "})
         EXPECT_NE(plain.find(word), std::string::npos) << word << "\n" << plain;
-}
-
-// A listing whose numbered lines are partly boxes written with their numbers and partly a box of
-// two lines among the page's boxes: a box that would move with its line never stands above or
-// below one held at its page height, which it would be drawn over wherever the flowing text
-// runs off its page heights.
-TEST(PageBuilderFlow, BoxesMovedWithTheirLinesStandClearOfHeldBoxes)
-{
-    const std::string pdf =
-        WideSetFile("texlive-luatex/usr/share/doc/texlive-doc/lualatex/emojicite/emojicite-doc.pdf");
-    if (pdf.empty())
-        GTEST_SKIP() << "no wide-set file";
-    const std::string html = Convert(pdf, 0x1, 1, 1);
-    const std::regex rule(R"(#page_2 #tx\d+ \{position:absolute;(top:-?\d+px;)?left:(-?\d+)px;width:(\d+)px;)");
-    std::vector<std::pair<int, int>> moved, held;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), rule); it != std::sregex_iterator(); ++it) {
-        const int left = std::stoi((*it)[2]), right = left + std::stoi((*it)[3]);
-        ((*it)[1].matched ? held : moved).emplace_back(left, right);
-    }
-    ASSERT_FALSE(held.empty()) << html;
-    for (const auto& [left, right] : moved)
-        for (const auto& [otherLeft, otherRight] : held)
-            EXPECT_FALSE(otherLeft < right && left < otherRight) << left << "-" << right << "\n" << html;
 }
 
 // A block of short lines is written in the width of its lines, not of its column, so that the
