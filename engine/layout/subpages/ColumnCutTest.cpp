@@ -599,6 +599,55 @@ bool AnyEndsInDotLeader(const CEDOCObList& segments)
     return false;
 }
 
+// Lines of one number each: a column of line numbers, which the line number rules weigh.
+bool NumbersAlone(const BHybridLineList& lines)
+{
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
+        const CEDOCPhrase* phrase = line->objects.GetCount() == 1 ? AsPhrase(line->objects.GetHead()) : nullptr;
+        if (!phrase || !IsNumericToken(phrase->text))
+            return false;
+    }
+    return true;
+}
+
+// Rows of one table whose cells beside the strip are set in another face or size sit a little
+// above or below their neighbours' lines, by the same amount in every row: each line of the
+// shorter side meets its own line of the other. Columns of text in two sizes drift apart.
+bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, ColumnCutMemo* memo)
+{
+    BHybridLineList ownLeft(true), ownRight(true);
+    const BHybridLineList& l = ColumnLines(leftColumn, ownLeft, memo);
+    const BHybridLineList& r = ColumnLines(rightColumn, ownRight, memo);
+    const BHybridLineList& fewer = l.GetCount() <= r.GetCount() ? l : r;
+    const BHybridLineList& more = &fewer == &l ? r : l;
+    if (fewer.GetCount() < 4 || MinLineOffsetSpread(l, r) > 1.5f || NumbersAlone(l) || NumbersAlone(r))
+        return false;
+    std::vector<const BHybridLine*> others;
+    for (ListPosition q = more.GetHeadPosition(); q;)
+        others.push_back(LineOf(more.GetNextValue(q)));
+    std::vector<bool> taken(others.size(), false);
+    int paired = 0;
+    for (ListPosition p = fewer.GetHeadPosition(); p;) {
+        const BHybridLine* a = LineOf(fewer.GetNextValue(p));
+        int best = -1;
+        float most = 0;
+        for (size_t i = 0; i < others.size(); ++i) {
+            const BHybridLine* b = others[i];
+            const float overlap = std::min(a->top, b->top) - std::max(a->bottom, b->bottom);
+            if (overlap > 0.5f * std::min(a->GetHeight(), b->GetHeight()) && overlap > most) {
+                most = overlap;
+                best = static_cast<int>(i);
+            }
+        }
+        if (best >= 0 && !taken[static_cast<size_t>(best)]) {
+            taken[static_cast<size_t>(best)] = true;
+            ++paired;
+        }
+    }
+    return 4 * paired >= 3 * fewer.GetCount();
+}
+
 } // namespace
 
 bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
@@ -782,7 +831,7 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
         if (leftTop <= rightBottom || rightTop <= leftBottom)
             return false;
         if (relaxed && leftMax > 0 && rightMax > 0 && (rightMax + 3.0f <= leftMin || leftMax + 3.0f <= rightMin) &&
-            vOverlap)
+            vOverlap && (proseLeft || proseRight || !RowsPairAcross(leftColumn, rightColumn, memo)))
             return true;
         if (!areasL.graphic && !areasR.graphic && !(latinLeft && latinRight)) {
             bool compare = true;
@@ -878,6 +927,8 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     }
 
     // The table test.
+    if (ratio > 0 && !proseLeft && !proseRight && RowsPairAcross(leftColumn, rightColumn, memo))
+        return false;
     CEDOCRect beyond = n;
     beyond.left = h.right;
     int drawings = 0;
