@@ -611,9 +611,10 @@ bool NumbersAlone(const BHybridLineList& lines)
     return true;
 }
 
-// Rows of one table whose cells beside the strip are set in another face or size sit a little
-// above or below their neighbours' lines, by the same amount in every row: each line of the
-// shorter side meets its own line of the other. Columns of text in two sizes drift apart.
+// Rows of one table whose cells beside the strip are set larger sit a little below their
+// neighbours' lines, by the same amount in every row: each line of the shorter side meets its
+// own line of the other, of another height. Columns of text in two sizes drift apart; columns
+// of one size set off by a heading meet lines of their own height.
 bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, ColumnCutMemo* memo)
 {
     BHybridLineList ownLeft(true), ownRight(true);
@@ -623,6 +624,24 @@ bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColum
     const BHybridLineList& more = &fewer == &l ? r : l;
     if (fewer.GetCount() < 4 || MinLineOffsetSpread(l, r) > 1.5f || NumbersAlone(l) || NumbersAlone(r))
         return false;
+    // A chart's scales and labels are no rows: both sides are mostly letters.
+    for (const BHybridLineList* side : {&l, &r}) {
+        int letters = 0, others = 0;
+        for (ListPosition p = side->GetHeadPosition(); p;) {
+            const BHybridLine* line = LineOf(side->GetNextValue(p));
+            for (ListPosition q = line->objects.GetHeadPosition(); q;) {
+                const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
+                for (int k = 0; phrase && k < phrase->text.GetLength(); ++k) {
+                    const char16_t unit = phrase->text.GetAt(k);
+                    if (unit == u' ')
+                        continue;
+                    (IsAsciiLetter(unit) || unit >= 0x00C0 ? letters : others) += 1;
+                }
+            }
+        }
+        if (letters <= others)
+            return false;
+    }
     std::vector<const BHybridLine*> others;
     for (ListPosition q = more.GetHeadPosition(); q;)
         others.push_back(LineOf(more.GetNextValue(q)));
@@ -635,7 +654,8 @@ bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColum
         for (size_t i = 0; i < others.size(); ++i) {
             const BHybridLine* b = others[i];
             const float overlap = std::min(a->top, b->top) - std::max(a->bottom, b->bottom);
-            if (overlap > 0.5f * std::min(a->GetHeight(), b->GetHeight()) && overlap > most) {
+            const float low = std::min(a->GetHeight(), b->GetHeight());
+            if (overlap > 0.5f * low && overlap > most && std::max(a->GetHeight(), b->GetHeight()) > 1.25f * low) {
                 most = overlap;
                 best = static_cast<int>(i);
             }
