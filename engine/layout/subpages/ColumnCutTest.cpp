@@ -622,7 +622,8 @@ bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColum
     const BHybridLineList& r = ColumnLines(rightColumn, ownRight, memo);
     const BHybridLineList& fewer = l.GetCount() <= r.GetCount() ? l : r;
     const BHybridLineList& more = &fewer == &l ? r : l;
-    if (fewer.GetCount() < 4 || MinLineOffsetSpread(l, r) > 1.5f || NumbersAlone(l) || NumbersAlone(r))
+    // A few lines beside a paragraph's may pair by chance: a table shows several rows.
+    if (fewer.GetCount() < 6 || MinLineOffsetSpread(l, r) > 1.5f || NumbersAlone(l) || NumbersAlone(r))
         return false;
     // A chart's scales and labels are no rows: both sides are mostly letters.
     for (const BHybridLineList* side : {&l, &r}) {
