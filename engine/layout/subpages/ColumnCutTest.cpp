@@ -599,6 +599,76 @@ bool AnyEndsInDotLeader(const CEDOCObList& segments)
     return false;
 }
 
+// Lines of one number each: a column of line numbers, which the line number rules weigh.
+bool NumbersAlone(const BHybridLineList& lines)
+{
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
+        const CEDOCPhrase* phrase = line->objects.GetCount() == 1 ? AsPhrase(line->objects.GetHead()) : nullptr;
+        if (!phrase || !IsNumericToken(phrase->text))
+            return false;
+    }
+    return true;
+}
+
+// Rows of one table whose cells beside the strip are set larger sit a little below their
+// neighbours' lines, by the same amount in every row: each line of the shorter side meets its
+// own line of the other, of another height. Columns of text in two sizes drift apart; columns
+// of one size set off by a heading meet lines of their own height.
+bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, ColumnCutMemo* memo)
+{
+    BHybridLineList ownLeft(true), ownRight(true);
+    const BHybridLineList& l = ColumnLines(leftColumn, ownLeft, memo);
+    const BHybridLineList& r = ColumnLines(rightColumn, ownRight, memo);
+    const BHybridLineList& fewer = l.GetCount() <= r.GetCount() ? l : r;
+    const BHybridLineList& more = &fewer == &l ? r : l;
+    // A few lines beside a paragraph's may pair by chance: a table shows several rows.
+    if (fewer.GetCount() < 6 || MinLineOffsetSpread(l, r) > 1.5f || NumbersAlone(l) || NumbersAlone(r))
+        return false;
+    // A chart's scales and labels are no rows: both sides are mostly letters.
+    for (const BHybridLineList* side : {&l, &r}) {
+        int letters = 0, others = 0;
+        for (ListPosition p = side->GetHeadPosition(); p;) {
+            const BHybridLine* line = LineOf(side->GetNextValue(p));
+            for (ListPosition q = line->objects.GetHeadPosition(); q;) {
+                const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
+                for (int k = 0; phrase && k < phrase->text.GetLength(); ++k) {
+                    const char16_t unit = phrase->text.GetAt(k);
+                    if (unit == u' ')
+                        continue;
+                    (IsAsciiLetter(unit) || unit >= 0x00C0 ? letters : others) += 1;
+                }
+            }
+        }
+        if (letters <= others)
+            return false;
+    }
+    std::vector<const BHybridLine*> others;
+    for (ListPosition q = more.GetHeadPosition(); q;)
+        others.push_back(LineOf(more.GetNextValue(q)));
+    std::vector<bool> taken(others.size(), false);
+    int paired = 0;
+    for (ListPosition p = fewer.GetHeadPosition(); p;) {
+        const BHybridLine* a = LineOf(fewer.GetNextValue(p));
+        int best = -1;
+        float most = 0;
+        for (size_t i = 0; i < others.size(); ++i) {
+            const BHybridLine* b = others[i];
+            const float overlap = std::min(a->top, b->top) - std::max(a->bottom, b->bottom);
+            const float low = std::min(a->GetHeight(), b->GetHeight());
+            if (overlap > 0.5f * low && overlap > most && std::max(a->GetHeight(), b->GetHeight()) > 1.25f * low) {
+                most = overlap;
+                best = static_cast<int>(i);
+            }
+        }
+        if (best >= 0 && !taken[static_cast<size_t>(best)]) {
+            taken[static_cast<size_t>(best)] = true;
+            ++paired;
+        }
+    }
+    return 4 * paired >= 3 * fewer.GetCount();
+}
+
 } // namespace
 
 bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
@@ -782,7 +852,7 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
         if (leftTop <= rightBottom || rightTop <= leftBottom)
             return false;
         if (relaxed && leftMax > 0 && rightMax > 0 && (rightMax + 3.0f <= leftMin || leftMax + 3.0f <= rightMin) &&
-            vOverlap)
+            vOverlap && (proseLeft || proseRight || !RowsPairAcross(leftColumn, rightColumn, memo)))
             return true;
         if (!areasL.graphic && !areasR.graphic && !(latinLeft && latinRight)) {
             bool compare = true;
@@ -878,6 +948,8 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     }
 
     // The table test.
+    if (ratio > 0 && !proseLeft && !proseRight && RowsPairAcross(leftColumn, rightColumn, memo))
+        return false;
     CEDOCRect beyond = n;
     beyond.left = h.right;
     int drawings = 0;

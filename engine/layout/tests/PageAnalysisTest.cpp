@@ -1488,6 +1488,60 @@ TEST(PageAnalysisTest, FiguresSetCrosswiseBesideParagraphsReadRowByRow)
     }
 }
 
+// A table of names beside samples set larger (a font's feature list): each sample's line sits
+// a little below its name's, by the same amount in every row, and the name column runs on below
+// the last sample. The rows read across, name then sample, in the HTML and the RTF alike.
+TEST(PageAnalysisTest, SamplesSetLargerBesideTheirNamesReadRowByRow)
+{
+    for (const BWSZones::Caller caller : {BWSZones::Caller::Html, BWSZones::Caller::RtfPage}) {
+        SCOPED_TRACE(caller == BWSZones::Caller::Html ? "html" : "rtf");
+        TestPage test;
+        test.Phrase(u"Feature", 52, 700);
+        test.Phrase(u"name", 92, 700);
+        test.Phrase(u"Set", 154, 700);
+        test.Phrase(u"Default", 216, 700);
+        test.Phrase(u"Variant", 364, 700);
+        for (int row = 0; row < 16; ++row) {
+            const float bottom = 676 - 18 * static_cast<float>(row);
+            const std::u16string n{char16_t(u'a' + row)};
+            test.Phrase(u"N" + n, 52, bottom);
+            test.Phrase(u"alternate", 66, bottom);
+            test.Phrase(std::u16string(u"formed").substr(0, 2 + row % 5), 116, bottom);
+            test.Phrase(u"set", 154, bottom);
+            const std::string number = std::to_string(row + 1);
+            test.Phrase(std::u16string(number.begin(), number.end()), 172, bottom);
+            if (row >= 12)
+                continue;
+            for (int sample = 0; sample <= row % 3; ++sample) {
+                test.Phrase(u"S" + n, 220 + 24 * static_cast<float>(sample), bottom - 4, 16);
+                test.Phrase(u"V" + n, 364 + 24 * static_cast<float>(sample), bottom - 4, 16);
+            }
+        }
+        std::vector<std::string> words;
+        std::string tree;
+        if (caller == BWSZones::Caller::Html) {
+            BWSZones zones = BWSZones::ForCaller(caller);
+            BSubpage root;
+            CEDOCObList boxes(10);
+            zones.AnalyzePageForHtml(*test.page, root, boxes);
+            LeafWords(root, words);
+            root.ReleaseSegments();
+        } else {
+            BWSZones zones = BWSZones::ForCaller(caller);
+            zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
+            Result result;
+            zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+            words = GroupWords(result.groups);
+        }
+        // Each row's name comes before its samples, and its samples before the next row's name.
+        std::string rows;
+        for (const std::string& word : words)
+            if (word.size() == 2 && (word[0] == 'N' || word[0] == 'S') && (rows.empty() || rows.back() != word[1]))
+                rows += word[1];
+        EXPECT_EQ(rows, "abcdefghijklmnop") << tree;
+    }
+}
+
 TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
 {
     struct Case {
