@@ -162,6 +162,53 @@ bool IsWordByte(char c)
     return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
 }
 
+// The character of UTF-8 `text` that starts at `at`, or 0 past its end or at a stray byte.
+char32_t CharacterAt(std::string_view text, size_t at)
+{
+    if (at >= text.size())
+        return 0;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    if (length == 1)
+        return lead;
+    char32_t c = lead & (0x3F >> (length - 1));
+    for (size_t i = 1; i < length; ++i)
+        c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    return c;
+}
+
+// Typographic quotes and other marks that stand next to a word but are no part of it, as ASCII
+// punctuation is; the dashes (U+2010 to U+2015) join compounds as the hyphen does.
+bool IsMarkBesideWord(char32_t c)
+{
+    return (c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xAD && c != 0xB5 && c != 0xBA) || c == 0xD7 || c == 0xF7 ||
+           (c >= 0x2016 && c <= 0x205E) || (c >= 0x3000 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011);
+}
+
+// Whether the byte before `at` (at > 0) is a word's or a hyphen's.
+bool JoinsBefore(std::string_view text, size_t at)
+{
+    const char c = text[at - 1];
+    if (c == '-')
+        return true;
+    if (!IsWordByte(c))
+        return false;
+    if (static_cast<unsigned char>(c) < 0x80)
+        return true;
+    size_t start = at - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && at - start < 4)
+        --start;
+    return !IsMarkBesideWord(CharacterAt(text, start));
+}
+
+bool JoinsAfter(std::string_view text, size_t at)
+{
+    const char c = text[at];
+    return c == '-' || (IsWordByte(c) && !IsMarkBesideWord(CharacterAt(text, at)));
+}
+
 } // namespace
 
 void WrittenText::Remember(std::string_view text)
@@ -183,9 +230,9 @@ int CountWholeWord(std::string_view text, std::string_view word)
         return 0;
     int found = 0;
     for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) {
-        const bool before = at == 0 || !(IsWordByte(text[at - 1]) || text[at - 1] == '-');
+        const bool before = at == 0 || !JoinsBefore(text, at);
         const size_t after = at + word.size();
-        const bool behind = after == text.size() || !(IsWordByte(text[after]) || text[after] == '-');
+        const bool behind = after == text.size() || !JoinsAfter(text, after);
         found += before && behind;
     }
     return found;
@@ -201,20 +248,33 @@ int WrittenWholeMoreOften(std::string_view text, std::string_view line, const Wr
     // The word after the break up to a hyphen of its own ("name-specific").
     std::u16string second = platform::Utf8ToUtf16(line.substr(0, line.find(' ')));
     second.resize(static_cast<size_t>(std::find_if(second.begin(), second.end(), IsHyphenCharacter) - second.begin()));
-    if (second.empty() || !CheckHalvesAreWords(platform::Utf8ToUtf16(end), second, lookup))
+    if (second.empty())
+        return 0;
+    // A capital after the first letter marks a program's name or an abbreviation ("GLO-BIGNORE",
+    // "Num-SlicesY"), no word of prose: it joins as written whole with no list to judge its
+    // halves. Other halves join only when both are words ("file-name"); a name ("Jean-Pierre")
+    // or a word of another language keeps its hyphen.
+    const bool named = second.size() >= 2 &&
+                       std::any_of(second.begin() + 1, second.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; });
+    if (!named && !CheckHalvesAreWords(platform::Utf8ToUtf16(end), second, lookup))
         return 0;
     const std::string secondText = platform::Utf16ToUtf8(second);
     std::string_view start = secondText;
     // The words as written: the last part of a compound before the break, and the word after
-    // it without the punctuation that follows.
+    // it, without the quotes and punctuation around them.
     end.remove_suffix(1);
     if (const size_t dash = end.find_last_of("-/("); dash != std::string_view::npos)
         end.remove_prefix(dash + 1);
+    while (!end.empty() && (IsAsciiPunctuation(end.front()) || IsMarkBesideWord(CharacterAt(end, 0)))) {
+        const auto lead = static_cast<unsigned char>(end.front());
+        end.remove_prefix(std::min(end.size(), size_t{lead < 0x80 ? 1u : lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : 2u}));
+    }
     size_t length = 0;
-    while (length < start.size() && IsWordByte(start[length]))
+    while (length < start.size() && JoinsAfter(start, length) && start[length] != '-')
         ++length;
     start = start.substr(0, length);
-    if (end.empty() || start.empty())
+    // A break between digits is a range or a number's.
+    if (end.empty() || start.empty() || IsDigit(end.back()) || IsDigit(start.front()))
         return 0;
     const std::string joined = std::string(end) + std::string(start);
     const std::string hyphenated = std::string(end) + "-" + std::string(start);

@@ -39,7 +39,8 @@ public:
     // Appends `text` and a line end; nothing once that would pass the bound.
     void Remember(std::string_view text);
     // How often `word` stands in the text as a whole word: not inside a longer word or a
-    // compound (a neighbouring letter, digit, hyphen or byte of a non-ASCII character).
+    // compound (a neighbouring letter, digit, hyphen or non-ASCII character other than a quote
+    // or punctuation mark).
     int Count(std::string_view word) const;
 
     static constexpr size_t kBound = size_t{4} << 20;
@@ -53,9 +54,11 @@ int CountWholeWord(std::string_view text, std::string_view word);
 
 // 1 when the hyphen that ends `text` (UTF-8: a paragraph so far, its last word ending in the
 // hyphen) before a line that starts with `line` is to go although the list does not know the
-// joined word: both halves are words of the list (CheckHalvesAreWords), and what was written
-// before, `written` and `text` up to its last word, holds the joined word more often than the
-// hyphenated one (the list lacks "filename", and "read-only" is no "readonly").
+// joined word: both halves are words of the list (CheckHalvesAreWords), or the second holds a
+// capital after its first letter (a program's name, "GLO-BIGNORE", "Num-SlicesY"), and what was
+// written before, `written` and `text` up to its last word, holds the joined word more often
+// than the hyphenated one, quotes and punctuation aside (the list lacks "filename", and
+// "read-only" is no "readonly"). Without a list (no callback) nothing joins.
 int WrittenWholeMoreOften(std::string_view text, std::string_view line, const WrittenText& written,
                           const DehyphenationLookup& lookup);
 

@@ -174,4 +174,45 @@ TEST(DehyphenationTest, GeneratedWordList)
     }
 }
 
+// A hyphen the list cannot judge goes where the document has written the halves joined more
+// often than hyphenated: a program's names ("GLOBIGNORE", "NumSlicesY"), capitals after their
+// first letter, are written whole elsewhere, quoted or not, and their halves are no words.
+TEST(DehyphenationTest, JoinsHalvesTheDocumentWritesWhole)
+{
+    const DehyphenationLookup lookup{[](const void*, std::string_view word) {
+                                         return word == "read" || word == "only" || word == "name" ? 1 : 0;
+                                     },
+                                     nullptr};
+    struct Case {
+        const char* written;
+        const char* text;
+        const char* line;
+        int joined;
+    };
+    const Case cases[] = {
+        {"set GLOBIGNORE to a list", "the shell variable GLO-", "BIGNORE is", 1},
+        {"", "the shell variable GLO-", "BIGNORE is", 0},                       // written nowhere
+        {"see GLOBIGNOREs", "the GLO-", "BIGNORE is", 0},                      // only in a longer word
+        {"\xE2\x80\x98NumSlicesY\xE2\x80\x99 sets", "The \xE2\x80\x98Num-", "SlicesY\xE2\x80\x99 option", 1},
+        {"(\xE2\x80\x9C" "FUNCNAME\xE2\x80\x9D)", "FUNC-", "NAME, an array", 1},
+        {"\xC2\xABGLOBIGNORE\xC2\xBB", "GLO-", "BIGNORE", 1},
+        {"READLINE_ARGUMENT", "READLINE_AR-", "GUMENT", 1},
+        {"FUNCNAME FUNC-NAME FUNC-NAME", "FUNC-", "NAME", 0},                  // hyphenated more often
+        {"each readonly key", "a read-", "only key", 1},
+        {"a x8664 build", "the x86-", "64 build", 0},                          // a break at digits
+        {"a barfoo", "the bar-", "foo", 0},                                    // no words, no name
+        {"JeanPierre", "Jean-", "Pierre", 0},                                  // a name of names
+        {"", "FUNCNAME and FUNC-", "NAME", 1},                                 // earlier in the paragraph
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WrittenText written;
+        written.Remember(c.written);
+        EXPECT_EQ(WrittenWholeMoreOften(c.text, c.line, written, lookup), c.joined);
+    }
+    WrittenText written;
+    written.Remember("GLOBIGNORE");
+    EXPECT_EQ(WrittenWholeMoreOften("GLO-", "BIGNORE", written, DehyphenationLookup{}), 0); // no list
+}
+
 } // namespace
