@@ -601,6 +601,22 @@ bool AreInterleavedColumns(const CEDOCObList& leftColumn, const CEDOCObList& rig
     return between[0] > 0 && between[1] > 0 && total >= 3 && total >= level;
 }
 
+// Whether no text of the page stands under `node` but on one line (a running footer's).
+bool EndsPageText(const CEDOCPage& page, const CEDOCRect& node)
+{
+    const CEDOCPhrase* first = nullptr;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(page.phrases.GetNextValue(p));
+        if (!phrase || !(phrase->top < node.bottom))
+            continue;
+        if (!first)
+            first = phrase;
+        else if (!(std::fabs(phrase->bottom - first->bottom) <= 0.5f * std::max(phrase->size, first->size)))
+            return false;
+    }
+    return true;
+}
+
 // Whether a straight line drawn flat or upright lies inside `area`: a ruled table's.
 bool HasRuleInside(const CEDOCObList& paths, const CEDOCRect& area)
 {
@@ -851,7 +867,10 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
         Seg(leftColumn.GetHead())->Record().additions.justifiedColumns &&
         AreRunningTextColumns(leftColumn, rightColumn, SpanX(h), wholeArea))
         return true;
-    if (vOverlap && !soft && !boxCrossed && Seg(leftColumn.GetHead())->Record().additions.justifiedColumns &&
+    // As for short columns of running text, only where the node reaches the area's foot or its
+    // whole height, or ends the page's text but for one footer line: in the middle of a page such
+    // lines side by side are a table's more often.
+    if ((wholeArea || EndsPageText(page, n)) && vOverlap && !soft && !boxCrossed && Seg(leftColumn.GetHead())->Record().additions.justifiedColumns &&
         !HasRuleInside(page.paths, n) && AreInterleavedColumns(leftColumn, rightColumn))
         return true;
 
