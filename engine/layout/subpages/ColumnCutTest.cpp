@@ -867,11 +867,13 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
         Seg(leftColumn.GetHead())->Record().additions.justifiedColumns &&
         AreRunningTextColumns(leftColumn, rightColumn, SpanX(h), wholeArea))
         return true;
-    // As for short columns of running text, only where the node reaches the area's foot or its
-    // whole height, or ends the page's text but for one footer line: in the middle of a page such
-    // lines side by side are a table's more often.
-    if ((wholeArea || EndsPageText(page, n)) && vOverlap && !soft && !boxCrossed && Seg(leftColumn.GetHead())->Record().additions.justifiedColumns &&
-        !HasRuleInside(page.paths, n) && AreInterleavedColumns(leftColumn, rightColumn))
+    // Entries, not prose (columns of running text have the tests above and below). As for short
+    // columns of running text, only where the node reaches the area's foot or its whole height, or
+    // ends the page's text but for one footer line: in the middle of a page such lines side by side
+    // are a table's more often.
+    if ((wholeArea || EndsPageText(page, n)) && !proseLeft && !proseRight && vOverlap && !soft && !boxCrossed &&
+        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && !HasRuleInside(page.paths, n) &&
+        AreInterleavedColumns(leftColumn, rightColumn))
         return true;
 
     float ratio = -1;
