@@ -871,9 +871,9 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     // columns of running text, only where the node reaches the area's foot or its whole height, or
     // ends the page's text but for one footer line: in the middle of a page such lines side by side
     // are a table's more often.
-    if ((wholeArea || EndsPageText(page, n)) && !proseLeft && !proseRight && vOverlap && !soft && !boxCrossed &&
-        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && !HasRuleInside(page.paths, n) &&
-        AreInterleavedColumns(leftColumn, rightColumn))
+    if (vOverlap && !soft && !boxCrossed && !proseLeft && !proseRight &&
+        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && (wholeArea || EndsPageText(page, n)) &&
+        !HasRuleInside(page.paths, n) && AreInterleavedColumns(leftColumn, rightColumn))
         return true;
 
     float ratio = -1;
