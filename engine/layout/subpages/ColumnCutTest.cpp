@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -534,6 +535,102 @@ bool AreRunningTextColumns(const CEDOCObList& leftColumn, const CEDOCObList& rig
     return false;
 }
 
+// Two columns of entries set to one height (an index balanced over two columns): each column
+// spaces its own lines, so lines on either side of the strip stand between two lines across it,
+// less than a line pitch of their own apart, where a table's row sets its cells on one baseline.
+// A cell's further lines stand where the cells beside it have none (two pitches or more between
+// the lines across), and a cell centred on a taller one's lines stands halfway between two of
+// them: neither counts. So lines stand between on both sides, three or more, and no fewer than
+// stand level.
+bool AreInterleavedColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn)
+{
+    struct Side {
+        std::vector<std::pair<float, float>> lines; // bottom and size, from the top down
+        float pitch = 0;
+    };
+    const auto measure = [](const CEDOCObList& segments) {
+        Side side;
+        CEDOCObList objects(10);
+        CollectTexts(segments, objects);
+        BHybridLineList built(true);
+        BuildLines(objects, built, false);
+        for (ListPosition p = built.GetHeadPosition(); p;) {
+            const BHybridLine* line = LineOf(built.GetNextValue(p));
+            const float size = LineSize(*line);
+            if (!line->objects.IsEmpty() && size > 0 && std::isfinite(line->GetBottom()))
+                side.lines.emplace_back(line->GetBottom(), size);
+        }
+        std::sort(side.lines.begin(), side.lines.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<float> pitches;
+        for (std::size_t i = 0; i + 1 < side.lines.size(); ++i)
+            pitches.push_back(side.lines[i].first - side.lines[i + 1].first);
+        if (!pitches.empty()) {
+            const std::size_t middle = (pitches.size() - 1) / 2;
+            std::nth_element(pitches.begin(), pitches.begin() + static_cast<std::ptrdiff_t>(middle), pitches.end());
+            side.pitch = pitches[middle];
+        }
+        return side;
+    };
+    const Side sides[2] = {measure(leftColumn), measure(rightColumn)};
+    int between[2] = {0, 0}, level = 0;
+    for (int k = 0; k < 2; ++k) {
+        const Side& own = sides[k];
+        const Side& other = sides[1 - k];
+        if (own.lines.size() < 2 || other.lines.size() < 2 || !(own.pitch > 0))
+            return false;
+        for (const auto& [bottom, size] : own.lines) {
+            float above = std::numeric_limits<float>::infinity(), below = -above;
+            bool isLevel = false;
+            for (const auto& [b, s] : other.lines) {
+                if (std::fabs(b - bottom) <= 0.25f * std::max(size, s))
+                    isLevel = true;
+                else if (b > bottom)
+                    above = std::min(above, b);
+                else
+                    below = std::max(below, b);
+            }
+            // A cell centred beside a taller one stands halfway between its lines.
+            const bool centred = std::fabs(bottom - 0.5f * (above + below)) <= 0.1f * size;
+            if (isLevel)
+                ++level;
+            else if (std::isfinite(above) && std::isfinite(below) && above - below < 1.5f * own.pitch && !centred)
+                ++between[k];
+        }
+    }
+    const int total = between[0] + between[1];
+    return between[0] > 0 && between[1] > 0 && total >= 3 && total >= level;
+}
+
+// Whether no text of the page stands under `node` but on one line (a running footer's).
+bool EndsPageText(const CEDOCPage& page, const CEDOCRect& node)
+{
+    const CEDOCPhrase* first = nullptr;
+    for (ListPosition p = page.phrases.GetHeadPosition(); p;) {
+        const CEDOCPhrase* phrase = AsPhrase(page.phrases.GetNextValue(p));
+        if (!phrase || !(phrase->top < node.bottom))
+            continue;
+        if (!first)
+            first = phrase;
+        else if (!(std::fabs(phrase->bottom - first->bottom) <= 0.5f * std::max(phrase->size, first->size)))
+            return false;
+    }
+    return true;
+}
+
+// Whether a straight line drawn flat or upright lies inside `area`: a ruled table's.
+bool HasRuleInside(const CEDOCObList& paths, const CEDOCRect& area)
+{
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const auto* path = static_cast<const CEDOCPath*>(paths.GetNextValue(p));
+        if (path->kind != CEDOCPath::kStraightLine || !(path->IsHorizontalLine() || path->IsVerticalLine()))
+            continue;
+        const Ends r = EndsOf(*path);
+        if (r.x2 > area.left && r.x1 < area.right && r.y1 > area.bottom && r.y2 < area.top)
+            return true;
+    }
+    return false;
+}
+
 // The rects of one column sorted by bottom, so that a rect of the other column is compared
 // only with those whose bottom lies near its own instead of with every one. A query answers
 // in list order, so sums over the matches add up exactly as a walk over the whole list does.
@@ -839,6 +936,14 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     if (vOverlap && !soft && !boxCrossed && !manyLeaders &&
         Seg(leftColumn.GetHead())->Record().additions.justifiedColumns &&
         AreRunningTextColumns(leftColumn, rightColumn, SpanX(h), wholeArea))
+        return true;
+    // Entries, not prose (columns of running text have the tests above and below). As for short
+    // columns of running text, only where the node reaches the area's foot or its whole height, or
+    // ends the page's text but for one footer line: in the middle of a page such lines side by side
+    // are a table's more often.
+    if (vOverlap && !soft && !boxCrossed && !proseLeft && !proseRight &&
+        Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && (wholeArea || EndsPageText(page, n)) &&
+        !HasRuleInside(page.paths, n) && AreInterleavedColumns(leftColumn, rightColumn))
         return true;
 
     float ratio = -1;

@@ -1165,6 +1165,71 @@ TEST(PageAnalysisTest, ShortColumnsOfRunningTextAreReadColumnByColumn)
     }
 }
 
+// A short index under its heading, balanced over two columns: each column spaces its own lines,
+// so most lines of one stand between two lines of the other, and the columns read one after the
+// other. Tables of two columns as short stay tables read row by row: cells on one baseline a
+// row; cells of two lines beside cells of one, set from the row's top; one-line cells centred
+// beside cells of two lines, at a wide row pitch or a close one; cells of three lines centred
+// beside cells of four. An entry's first letter names its column; the heading reads "i", the
+// page number "7".
+TEST(PageAnalysisTest, ShortIndexColumnsAreReadColumnByColumn)
+{
+    struct Line {
+        char column;
+        float indent, bottom;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"an index balanced over two columns",
+         {{'a', 0, 700}, {'a', 10, 688}, {'a', 20, 676}, {'a', 10, 664}, {'a', 0, 652},
+          {'b', 0, 700}, {'b', 20, 684}, {'b', 20, 668}, {'b', 20, 652}},
+         "iab7"},
+        {"a table, its cells level a row",
+         {{'a', 0, 700}, {'b', 0, 700}, {'a', 0, 688}, {'b', 0, 688}, {'a', 0, 676}, {'b', 0, 676},
+          {'a', 0, 664}, {'b', 0, 664}, {'a', 0, 652}, {'b', 0, 652}},
+         "iababababab7"},
+        {"a table, cells of two lines set from the row's top",
+         {{'a', 0, 700}, {'a', 0, 688}, {'b', 0, 700}, {'a', 0, 672}, {'b', 0, 672}, {'b', 0, 660},
+          {'a', 0, 644}, {'a', 0, 632}, {'b', 0, 644}, {'a', 0, 616}, {'b', 0, 616}, {'b', 0, 604}},
+         "iabababab7"},
+        {"a table, one-line cells centred beside cells of two lines",
+         {{'a', 0, 694}, {'b', 0, 700}, {'b', 0, 688}, {'a', 0, 664}, {'b', 0, 670}, {'b', 0, 658},
+          {'a', 0, 634}, {'b', 0, 640}, {'b', 0, 628}, {'a', 0, 604}, {'b', 0, 610}, {'b', 0, 598}},
+         "iabababab7"},
+        {"a table, one-line cells centred on a wrapped cell's lines",
+         {{'a', 0, 700}, {'b', 0, 700}, {'a', 0, 685.6f}, {'b', 0, 685.6f}, {'a', 0, 666.5f}, {'b', 0, 671.3f},
+          {'b', 0, 661.7f}, {'a', 0, 647.4f}, {'b', 0, 647.4f}, {'a', 0, 628.3f}, {'b', 0, 633.1f}, {'b', 0, 623.5f},
+          {'a', 0, 609.2f}, {'b', 0, 609.2f}},
+         "iabababababab7"},
+        {"a table, cells of three lines centred beside cells of four",
+         {{'a', 0, 694}, {'a', 0, 682}, {'a', 0, 670}, {'b', 0, 700}, {'b', 0, 688}, {'b', 0, 676}, {'b', 0, 664},
+          {'a', 0, 634}, {'a', 0, 622}, {'a', 0, 610}, {'b', 0, 640}, {'b', 0, 628}, {'b', 0, 616}, {'b', 0, 604},
+          {'a', 0, 574}, {'a', 0, 562}, {'a', 0, 550}, {'b', 0, 580}, {'b', 0, 568}, {'b', 0, 556}, {'b', 0, 544}},
+         "iababababababababab7"},
+    };
+    const char16_t* const words[] = {u"harbour", u"meadow", u"lantern", u"copper", u"village", u"canal"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        test.Phrase(u"Index", 72, 730, 16);
+        int next = 0;
+        for (const Line& line : c.lines) {
+            const float left = (line.column == 'a' ? 72 : 320) + line.indent;
+            const std::u16string word = char16_t(line.column) + std::u16string(words[next++ % 6]) + u",";
+            test.Phrase(word, left, line.bottom);
+            test.Phrase(char16_t(line.column) + std::u16string(1, char16_t(u'0' + next % 10)),
+                        left + 5 * static_cast<float>(word.size()) + 3, line.bottom);
+        }
+        test.Phrase(u"7", 300, 60);
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
+    }
+}
+
 // Columns of names and labels of two words, as wide one line as the next and one line a row at
 // one pitch, pass every test of running text but the first: each line starts with a capital.
 // They stay one table read row by row.
