@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace AdjustPhrase {
 
@@ -88,20 +90,43 @@ long ShrinkSchedule::ShrinkHalfPoints(long halfPoints) const
     return std::max({1L, shrunk, SmallestHalfPoints(halfPoints)});
 }
 
-std::u16string ShrinkFontSizeWords(std::u16string_view fragment, const ShrinkSchedule& schedule)
+std::u16string ShrinkFontSizeWords(std::u16string_view fragment, const ShrinkSchedule& schedule, long baseHalfPoints)
 {
     std::u16string out;
     out.reserve(fragment.size() + 8);
     RtfFragmentReader reader(fragment);
     RtfToken token;
+    // The size in force, as written, so that what is measured in that size shrinks with it.
+    std::vector<long> sizes{std::clamp(baseHalfPoints, 0L, kLargestHalfPoints)};
+    auto append = [&out](const char* word, long number) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "\\%s%ld", word, number);
+        for (const char* c = digits; *c; ++c)
+            out += static_cast<char16_t>(*c);
+    };
     while (reader.Next(token)) {
+        if (token.kind == RtfToken::kOpenGroup) {
+            sizes.push_back(sizes.back());
+        } else if (token.kind == RtfToken::kCloseGroup && sizes.size() > 1) {
+            sizes.pop_back();
+        }
+        const bool word = token.kind == RtfToken::kControlWord && token.hasNumber;
         // The associated size shrinks with the size it mirrors.
-        if (token.kind == RtfToken::kControlWord && (token.name == u"fs" || token.name == u"afs") && token.hasNumber) {
-            char digits[24];
-            std::snprintf(digits, sizeof digits, "\\%sfs%ld", token.name == u"afs" ? "a" : "",
-                          schedule.ShrinkHalfPoints(token.number));
-            for (const char* c = digits; *c; ++c)
-                out += static_cast<char16_t>(*c);
+        if (word && (token.name == u"fs" || token.name == u"afs")) {
+            if (token.name == u"fs")
+                sizes.back() = std::clamp(token.number, 0L, kLargestHalfPoints);
+            append(token.name == u"afs" ? "afs" : "fs", schedule.ShrinkHalfPoints(token.number));
+        } else if (word && sizes.back() > 0 &&
+                   (token.name == u"up" || token.name == u"dn" || token.name == u"expnd" || token.name == u"expndtw")) {
+            // A script's raise and a run's spacing are lengths set for its size: kept at the
+            // old size, they lift a shrunk script off the word it belongs to.
+            const double share = static_cast<double>(schedule.ShrinkHalfPoints(sizes.back())) / sizes.back();
+            const long number = std::clamp(token.number, -kLargestHalfPoints * 20, kLargestHalfPoints * 20);
+            long shrunk = std::lround(number * share);
+            // A raise of nothing is none at all.
+            if (shrunk == 0 && number != 0 && (token.name == u"up" || token.name == u"dn"))
+                shrunk = number > 0 ? 1 : -1;
+            append(std::string(token.name.begin(), token.name.end()).c_str(), shrunk);
         } else {
             out.append(fragment.substr(token.start, token.length));
         }

@@ -46,8 +46,11 @@ private:
     double factor_ = 0;
 };
 
-// The fragment with every "\fs" number shrunk by the schedule; the rest unchanged.
-std::u16string ShrinkFontSizeWords(std::u16string_view fragment, const ShrinkSchedule& schedule);
+// The fragment with every "\fs" number shrunk by the schedule, and the raises, lowerings and
+// spacings of its runs in the same share as the size they stand in; the rest unchanged.
+// `baseHalfPoints` is the size in force before the fragment's first "\fs".
+std::u16string ShrinkFontSizeWords(std::u16string_view fragment, const ShrinkSchedule& schedule,
+                                   long baseHalfPoints = 0);
 
 // A laid-out line's heights in points: `ascent` raised by the pictures and fields on it,
 // `textAscent` of its text alone, and its descent.

@@ -32,12 +32,14 @@ struct Kept {
     CEDOCPhrase* phrase;  // null for pictures, paths and fields
     std::u16string text;
     float size;
+    float scriptOffset;
 };
 
 void Keep(std::vector<Kept>& kept, CEDOCConstruct& item)
 {
     auto* phrase = item.GetType() == CEDOCPhrase::kType ? static_cast<CEDOCPhrase*>(&item) : nullptr;
-    kept.push_back({&item, item, phrase, phrase ? TextOf(*phrase) : std::u16string(), phrase ? phrase->size : 0});
+    kept.push_back({&item, item, phrase, phrase ? TextOf(*phrase) : std::u16string(), phrase ? phrase->size : 0,
+                    phrase ? phrase->scriptOffset : 0});
 }
 
 void Restore(const std::vector<Kept>& kept)
@@ -47,6 +49,7 @@ void Restore(const std::vector<Kept>& kept)
         if (k.phrase) {
             k.phrase->text = CEDOCString(k.text.data(), static_cast<int>(k.text.size()));
             k.phrase->size = k.size;
+            k.phrase->scriptOffset = k.scriptOffset;
         }
     }
 }
@@ -175,7 +178,11 @@ void FitPhrases(MeasureContext& context, CEDOCObList& items, CEDOCRect& box, boo
                 for (const Kept& k : kept) {
                     if (k.phrase) {
                         k.phrase->size = schedule.ShrinkPoints(k.size);
-                        const std::u16string text = ShrinkFontSizeWords(k.text, schedule);
+                        // A script's raise shrinks with it.
+                        if (k.size > 0)
+                            k.phrase->scriptOffset = k.scriptOffset * k.phrase->size / k.size;
+                        const std::u16string text =
+                            ShrinkFontSizeWords(k.text, schedule, std::lround(k.size * 2));
                         k.phrase->text = CEDOCString(text.data(), static_cast<int>(text.size()));
                     } else if (k.item->GetType() == CEDOCFormField::kType) {
                         ShrinkFieldWidthToPixels(*k.item);

@@ -105,6 +105,31 @@ TEST(ShrinkFontSizeWords, RewritesOnlySizes)
     }
 }
 
+// Raises, lowerings and spacings are lengths in the size they stand in, and shrink with it.
+TEST(ShrinkFontSizeWords, LengthsShrinkWithTheirSize)
+{
+    // 22 half points become 17 and 11 become 10 in this pass.
+    const ShrinkSchedule schedule(24, 20, 0.8);
+    struct Case {
+        std::u16string in;
+        long base;
+        std::u16string out;
+    };
+    const std::vector<Case> cases = {
+        {u"{\\fs22 e{\\up12 n}}", 0, u"{\\fs17 e{\\up9 n}}"},
+        {u"{\\fs11 \\up7 n}{\\fs11 \\dn7 n}", 0, u"{\\fs10 \\up6 n}{\\fs10 \\dn6 n}"},
+        {u"{\\fs22 a}{\\up12 b}", 22, u"{\\fs17 a}{\\up9 b}"},   // the size outside the group
+        {u"{\\fs22 a}{\\up12 b}", 0, u"{\\fs17 a}{\\up12 b}"},   // no size known: kept
+        {u"\\fs22 {\\expndtw-20 a}\\expnd4 b", 0, u"\\fs17 {\\expndtw-15 a}\\expnd3 b"},
+        {u"\\fs22 \\up0 a\\up b\\expndtw0 c", 0, u"\\fs17 \\up0 a\\up b\\expndtw0 c"},
+        {u"\\fs11 \\up1 a", 0, u"\\fs10 \\up1 a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.in.begin(), c.in.end()));
+        EXPECT_EQ(ShrinkFontSizeWords(c.in, schedule, c.base), c.out);
+    }
+}
+
 TEST(SpreadLines, TwoLinesOfNaturalHeight24)
 {
     const std::vector<LineHeights> lines = {{9, 9, 3}, {9, 9, 3}};

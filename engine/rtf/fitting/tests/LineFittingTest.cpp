@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +322,29 @@ TEST(FitPhrases, ShrinksUntilTheLineFits)
     EXPECT_NE(text.find(u"{\\fs19 Heading"), std::u16string::npos) << std::string(text.begin(), text.end());
     EXPECT_NE(text.find(u"\\fs16  and"), std::u16string::npos);
     EXPECT_FLOAT_EQ(run->size, 9.5f);
+}
+
+// A shrunk script stays as far off its word, in its own size, as it stood before.
+TEST(FitPhrases, ScriptsKeepTheirRaiseInProportion)
+{
+    Group group;
+    CEDOCPhrase* run = group.Phrase(u"\\fs24 Heading e{\\fs16 \\up8 n} and smaller words after it", 12);
+    CEDOCPhrase* script = group.Phrase(u"2", 8);
+    script->flags |= CEDOCPhrase::kRaisedScript;
+    script->scriptOffset = 4;
+    const float natural = group.NaturalWidth();
+    CEDOCRect box(0, 700, natural * 0.8f, 680);
+    int count = 1;
+    FitPhrases(group.context, group.items, box, true, nullptr, 0, nullptr, &count, nullptr, false, nullptr, nullptr,
+               nullptr);
+    const std::u16string text = TextOf(run->text);
+    const std::string written(text.begin(), text.end());
+    int size = 0, raise = 0;
+    ASSERT_EQ(std::sscanf(written.c_str() + written.find("{\\fs"), "{\\fs%d \\up%d", &size, &raise), 2) << written;
+    EXPECT_LT(size, 16);
+    EXPECT_EQ(raise, std::lround(8.0 * size / 16)) << written;
+    EXPECT_LT(script->size, 8);
+    EXPECT_FLOAT_EQ(script->scriptOffset, script->size / 2);
 }
 
 TEST(FitPhrases, NeverFittingStopsAtTheSmallestReadableSize)
