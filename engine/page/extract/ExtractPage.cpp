@@ -124,6 +124,7 @@ void CleanUpText(ExtractionContext& context)
     if (context.options & kOptionBuildFormFields)
         MarkSharedFieldNames(page);
     RemoveHiddenAndDuplicateRuns(page, context.lettersHidden);
+    RemoveNonJoiningGaps(page);
     MergeRunsAndRemoveStraySpaces(page);
     if (context.options & kOptionInstalledFaceNames)
         ApplyInstalledFaceNames(page);

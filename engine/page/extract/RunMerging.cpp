@@ -6,6 +6,9 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
 
+#include <algorithm>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -215,5 +218,122 @@ void MergeRunsAndRemoveStraySpaces(CEDOCPage& page)
         CEDOCObject* space = phrases.GetAtValue(at);
         phrases.RemoveAt(at);
         delete space;
+    }
+}
+
+namespace {
+
+bool ArabicLetter(char16_t u)
+{
+    return (u >= 0x0620 && u <= 0x064A) || (u >= 0x066E && u <= 0x06D3) || u == 0x06D5 || (u >= 0x06FA && u <= 0x06FC) ||
+           (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFC);
+}
+
+// A letter, or the final or isolated form of one, that joins only the letter before it.
+bool JoinsOnlyBefore(char16_t u)
+{
+    switch (u) {
+    case 0x0622: case 0x0623: case 0x0624: case 0x0625: case 0x0627: case 0x0629: case 0x062F: case 0x0630:
+    case 0x0631: case 0x0632: case 0x0648: case 0x0671: case 0x0688: case 0x0691: case 0x0698: case 0x06C0:
+    case 0x06C4: case 0x06C5: case 0x06C6: case 0x06C7: case 0x06C8: case 0x06C9: case 0x06CB: case 0x06D5:
+    case 0xFB50: case 0xFB51: case 0xFB88: case 0xFB89: case 0xFB8A: case 0xFB8B: case 0xFB8C: case 0xFB8D:
+    case 0xFBD9: case 0xFBDA: case 0xFBD7: case 0xFBD8: case 0xFBDB: case 0xFBDC: case 0xFBDE: case 0xFBDF:
+    case 0xFBE2: case 0xFBE3: case 0xFBA4: case 0xFBA5:
+        return true;
+    default:
+        // Alef with madda to teh marbuta, dal to zain, waw, and the lam-alef ligatures.
+        return (u >= 0xFE81 && u <= 0xFE90) || (u >= 0xFE93 && u <= 0xFE94) || (u >= 0xFEA9 && u <= 0xFEB0) ||
+               u == 0xFEED || u == 0xFEEE || (u >= 0xFEF5 && u <= 0xFEFC);
+    }
+}
+
+// A mark set over a letter: it never stands for a space, nor does the room it leaves beside it.
+bool ArabicMark(char16_t u)
+{
+    return (u >= 0x0610 && u <= 0x061A) || (u >= 0x064B && u <= 0x065F) || u == 0x0670 ||
+           (u >= 0x06D6 && u <= 0x06DC) || (u >= 0x06DF && u <= 0x06E4) || u == 0x06E7 || u == 0x06E8 ||
+           (u >= 0x06EA && u <= 0x06ED);
+}
+
+// Whether a gap between `left`, the last glyph of the run before it, and `right`, the first of
+// the run after it, lies inside a right-to-left word.
+bool InsideWord(char16_t left, char16_t right)
+{
+    const bool letterOrMarkLeft = ArabicLetter(left) || ArabicMark(left);
+    const bool letterOrMarkRight = ArabicLetter(right) || ArabicMark(right);
+    return letterOrMarkLeft && letterOrMarkRight && (ArabicMark(left) || ArabicMark(right) || JoinsOnlyBefore(right));
+}
+
+using LineKey = std::tuple<float, const CEDOCFont*, float>;
+
+LineKey LineOf(const CEDOCPhrase& phrase)
+{
+    return {phrase.bottom, phrase.font, phrase.size};
+}
+
+bool UprightSpace(const CEDOCPhrase& phrase)
+{
+    return IsOneLetterSpace(phrase) && phrase.font && RoundedAngle(phrase) == 0 && !Vertical(phrase);
+}
+
+} // namespace
+
+void RemoveNonJoiningGaps(CEDOCPage& page)
+{
+    CEDOCObList& phrases = page.phrases;
+    std::map<LineKey, std::vector<float>> widths;
+    bool arabic = false;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const auto* phrase = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p));
+        if (UprightSpace(*phrase))
+            widths[LineOf(*phrase)].push_back(phrase->right - phrase->left);
+        else if (!arabic && phrase->kind == CEDOCPhrase::TYPE_TEXT && phrase->text.GetLength() > 0)
+            arabic = ArabicLetter(phrase->text.GetAt(0));
+    }
+    if (!arabic)
+        return;
+    std::map<LineKey, float> middles;
+    for (auto& [line, list] : widths) {
+        if (list.size() < 3)
+            continue;
+        std::nth_element(list.begin(), list.begin() + list.size() / 2, list.end());
+        middles[line] = list[list.size() / 2];
+    }
+    CEDOCPhrase* previous = nullptr;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const ListPosition at = p;
+        auto* space = static_cast<CEDOCPhrase*>(phrases.GetNextValue(p));
+        auto* next = p ? static_cast<CEDOCPhrase*>(phrases.GetAtValue(p)) : nullptr;
+        auto* before = previous;
+        previous = space;
+        if (!before || !next || !UprightSpace(*space) || before->kind != CEDOCPhrase::TYPE_TEXT ||
+            next->kind != CEDOCPhrase::TYPE_TEXT || before->text.GetLength() == 0 || next->text.GetLength() == 0)
+            continue;
+        const auto middle = middles.find(LineOf(*space));
+        if (middle == middles.end() || LineOf(*before) != LineOf(*space) || LineOf(*next) != LineOf(*space))
+            continue;
+        const float width = space->right - space->left;
+        const float slack = 0.01f * space->size;
+        if (width >= 0.6f * middle->second || before->right > space->left + slack || next->left < space->right - slack)
+            continue;
+        if (!InsideWord(before->text.GetAt(before->text.GetLength() - 1), next->text.GetAt(0)))
+            continue;
+        phrases.RemoveAt(at);
+        delete space;
+        previous = before;
+        // The two halves are one word: they become one run, however narrow the font's glyphs.
+        if (before->textColor != next->textColor || before->backgroundColor != next->backgroundColor ||
+            before->flags != next->flags || before->scale != next->scale || EastAsian(*before))
+            continue;
+        before->text += next->text;
+        before->letters.AddTailList(next->letters);
+        next->letters.RemoveAll();
+        before->right = next->right;
+        before->top = std::max(before->top, next->top);
+        before->bottom = std::min(before->bottom, next->bottom);
+        const ListPosition nextAt = p;
+        phrases.GetNextValue(p);
+        phrases.RemoveAt(nextAt);
+        delete next;
     }
 }

@@ -30,3 +30,12 @@ void RemoveStraySpaces(CEDOCPage& page);
 
 // MergeRuns, then RemoveStraySpaces, in one walk of the list.
 void MergeRunsAndRemoveStraySpaces(CEDOCPage& page);
+
+// Drops the one-letter spaces that stand for no more than the room a right-to-left letter
+// which does not join the next, or a mark over a letter, leaves beside it: a space inside a
+// line of right-to-left text whose right neighbour starts, at the gap, with such a letter or
+// a mark and whose left neighbour ends with a letter or mark of the same script (or ends with
+// a mark before a letter), and that is narrower than three fifths of the line's
+// middle space; the two neighbours then become one run when their styles agree. The line is
+// the spaces of the same baseline, font and size; it needs three.
+void RemoveNonJoiningGaps(CEDOCPage& page);

@@ -52,12 +52,14 @@ struct PhraseInput {
     float size = 10;
     float angle = 0;
     int flags = 0;
+    // Text beyond Latin-1, taken instead of `text` when given.
+    std::u16string wide = {};
 };
 
 // A phrase with one letter per code unit, the letters sharing the box evenly.
 CEDOCPhrase* MakePhrase(const PhraseInput& input, int id)
 {
-    const std::u16string text = Wide(input.text);
+    const std::u16string text = input.wide.empty() ? Wide(input.text) : input.wide;
     auto* phrase = new CEDOCPhrase(1, input.angle, input.color, 0xFFFFFF, text.c_str(), input.kind, input.flags, input.font,
                                    input.size, input.rect, id);
     const float step = text.empty() ? 0 : (input.rect.right - input.rect.left) / static_cast<float>(text.size());
@@ -511,6 +513,60 @@ TEST(RunMerging, MergingAndStraySpacesInOneWalkMatchTheTwoPasses)
         for (int i = 0; i < together.phrases.GetCount(); ++i)
             ExpectRect(*PhraseAt(together, i), *PhraseAt(apart, i));
         ExpectLettersMatchText(together);
+    }
+}
+
+TEST(RunMerging, NarrowGapsAfterNonJoiningRightToLeftLettersAreNoSpaces)
+{
+    // A line of right-to-left words in visual order, laid out by a font whose spaces are
+    // 1.5 wide and whose average glyph is narrow enough that nothing merges across 0.7.
+    Fonts fonts;
+    CEDOCFont narrow = fonts.simple;
+    narrow.avgCharWidth = 0.2f;
+    const int space = CEDOCPhrase::TYPE_SPACE;
+    const auto text = [&](float left, float right, std::u16string wide) {
+        return PhraseInput{"", {left, 20, right, 10}, &narrow, CEDOCPhrase::TYPE_TEXT, kBlack, 10, 0, 0, wide};
+    };
+    const auto blank = [&](float left, float right) {
+        return PhraseInput{" ", {left, 20, right, 10}, &narrow, space};
+    };
+    // Three word spaces after the piece that ends at 19, whose first glyph is `lead`.
+    const auto line = [&](float gap, std::u16string lead, bool wordSpaces = true,
+                          std::u16string before = u"\uFEB6\uFBFE") {
+        std::vector<PhraseInput> phrases = {text(0, 10, before), blank(10, 10 + gap),
+                                            text(10 + gap, 19, lead + u"\uFEA7")};
+        for (float x = 19; wordSpaces && x < 40; x += 8.5f) {
+            phrases.push_back(blank(x, x + 1.5f));
+            phrases.push_back(text(x + 1.5f, x + 8.5f, u"\uFEAA\uFE91"));
+        }
+        return phrases;
+    };
+    struct Case {
+        const char* name;
+        std::vector<PhraseInput> phrases;
+        std::u16string first;
+        int count;
+    };
+    const Case cases[] = {
+        {"after a final waw", line(0.7f, u"\uFEEE"), u"\uFEB6\uFBFE\uFEEE\uFEA7", 7},
+        {"after an isolated alef", line(0.7f, u"\u0627"), u"\uFEB6\uFBFE\u0627\uFEA7", 7},
+        {"after a final heh, which ends a word", line(0.7f, u"\uFEEA"), u"\uFEB6\uFBFE", 9},
+        {"beside a shadda over the letter before", line(0.7f, u"\u062A", true, u"\u0629\u0651"),
+         u"\u0629\u0651\u062A\uFEA7", 7},
+        {"a gap as wide as the word spaces", line(1.5f, u"\uFEEE"), u"\uFEB6\uFBFE", 9},
+        {"a line without word spaces to compare with", line(0.7f, u"\uFEEE", false), u"\uFEB6\uFBFE", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEDOCPage page;
+        AddPhrases(page, c.phrases);
+        RemoveNonJoiningGaps(page);
+        ASSERT_EQ(page.phrases.GetCount(), c.count);
+        const CEDOCPhrase& first = *PhraseAt(page, 0);
+        EXPECT_EQ(std::u16string(first.text.GetBuffer(), first.text.GetLength()), c.first);
+        ExpectLettersMatchText(page);
+        if (c.first.size() == 4)
+            ExpectRect(first, CEDOCRect(0, 20, 19, 10));
     }
 }
 
