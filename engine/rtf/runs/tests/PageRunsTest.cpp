@@ -11,6 +11,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/RunText.h"
+#include "engine/rtf/runs/tests/FirstPageRuns.h"
 #include "platform/text/TextCodec.h"
 #include "testsupport/MemoryPdf.h"
 #include "testsupport/PdfBuilder.h"
@@ -31,29 +32,18 @@ TEST(PageRuns, LinkOnRightToLeftPageStaysOnItsWord)
     const std::string bytes = testsupport::RightToLeftPdf(
         {{"cba", 100, 700}, {"ced", 120, 700}}, "/Annots [6 0 R]",
         {{6, "<< /Type /Annot /Subtype /Link /Rect [99 697 116 709] /A << /S /URI /URI (http://example.com/) >> >>"}});
-    CosDocRef doc = testsupport::OpenPdfBytes(bytes);
-    ConversionSettings settings;
-    PdfConverter converter;
-    const auto document = converter.LoadPage(doc, 0, settings, "", nullptr, u"", nullptr);
-    ASSERT_TRUE(document);
-    CEDOCObList fonts(10), colours(10);
-    fonts.AddTail(new CEDOCFont());
-    SeedColourTable(colours);
+    FirstPageTables tables;
     std::string text;
-    BuildPageRuns(*static_cast<CEDOCPage*>(document->pages.GetHead()), settings, PageRunTables{&fonts, &colours, nullptr},
-                  [&](const ParagraphText& paragraph, const CEDOCRect&, AdjustPhrase::MeasureContext&) {
-                      for (const RtfRun& run : paragraph.runs)
-                          text += platform::Utf16ToUtf8(run.Text());
-                  });
+    ASSERT_TRUE(BuildFirstPageRuns(bytes, tables, [&](const ParagraphText& paragraph, AdjustPhrase::MeasureContext&) {
+        for (const RtfRun& run : paragraph.runs)
+            text += platform::Utf16ToUtf8(run.Text());
+    }));
     const size_t field = text.find("HYPERLINK \"http://example.com/\"");
     const size_t rain = text.find("\u0645\u0637\u0631");
     const size_t sea = text.find("\u0628\u062D\u0631");
     ASSERT_NE(field, std::string::npos) << text;
     EXPECT_LT(rain, field) << text;
     EXPECT_LT(field, sea) << text;
-    for (CEDOCObList* list : {&fonts, &colours})
-        while (!list->IsEmpty())
-            delete list->RemoveHead();
 }
 
 // Letters past U+FFFF that no installed face holds keep their words: a reader finds a face
@@ -76,30 +66,19 @@ TEST(PageRuns, CharactersPastTheBasicPlaneKeepTheirWords)
                       "/Widths [500 500 500 500] /ToUnicode 6 0 R >>");
     builder.Stream(6, "", cmap);
     const std::string bytes = builder.Build();
-    CosDocRef doc = testsupport::OpenPdfBytes(bytes);
-    ConversionSettings settings;
-    PdfConverter converter;
-    const auto document = converter.LoadPage(doc, 0, settings, "", nullptr, u"", nullptr);
-    ASSERT_TRUE(document);
-    CEDOCObList fonts(10), colours(10);
-    fonts.AddTail(new CEDOCFont());
-    SeedColourTable(colours);
+    FirstPageTables tables;
     std::string text, rtf;
-    BuildPageRuns(*static_cast<CEDOCPage*>(document->pages.GetHead()), settings, PageRunTables{&fonts, &colours, nullptr},
-                  [&](const ParagraphText& paragraph, const CEDOCRect&, AdjustPhrase::MeasureContext& context) {
-                      for (const RtfRun& run : paragraph.runs) {
-                          text += platform::Utf16ToUtf8(run.Text());
-                          WriteRunFormatting(rtf, run, fonts, colours, context, true);
-                      }
-                  });
+    ASSERT_TRUE(BuildFirstPageRuns(bytes, tables, [&](const ParagraphText& paragraph, AdjustPhrase::MeasureContext& context) {
+        for (const RtfRun& run : paragraph.runs) {
+            text += platform::Utf16ToUtf8(run.Text());
+            WriteRunFormatting(rtf, run, tables.fonts, tables.colours, context, true);
+        }
+    }));
     EXPECT_NE(text.find("\U00010410\U0001042F\U0001044A\U0001042C \U0001042C\U0001044A\U0001042F\U00010410"),
               std::string::npos)
         << text;
     // Each unit as a signed 16-bit number with its fallback.
     EXPECT_NE(rtf.find("\\u-10239 ?\\u-9200 ?\\u-10239 ?\\u-9169 ?"), std::string::npos) << rtf;
-    for (CEDOCObList* list : {&fonts, &colours})
-        while (!list->IsEmpty())
-            delete list->RemoveHead();
 }
 
 // The paragraphs BuildPageRuns makes of a one-page document drawn by `content` with font F1:
@@ -120,26 +99,14 @@ std::vector<std::string> PageParagraphs(const std::string& content, int blank)
     builder.Object(6, "<< /Type /Font /Subtype /TrueType /BaseFont /CourierNew /FirstChar 32 /LastChar 126 "
                       "/Encoding /WinAnsiEncoding /Widths [" + widths + "] >>");
     const std::string bytes = builder.Build();
-    CosDocRef doc = testsupport::OpenPdfBytes(bytes);
-    ConversionSettings settings;
-    PdfConverter converter;
-    const auto document = converter.LoadPage(doc, 0, settings, "", nullptr, u"", nullptr);
     std::vector<std::string> paragraphs;
-    if (!document)
-        return paragraphs;
-    CEDOCObList fonts(10), colours(10);
-    fonts.AddTail(new CEDOCFont());
-    SeedColourTable(colours);
-    BuildPageRuns(*static_cast<CEDOCPage*>(document->pages.GetHead()), settings, PageRunTables{&fonts, &colours, nullptr},
-                  [&](const ParagraphText& paragraph, const CEDOCRect&, AdjustPhrase::MeasureContext&) {
-                      std::string text;
-                      for (const RtfRun& run : paragraph.runs)
-                          text += run.IsTab() ? "<tab>" : platform::Utf16ToUtf8(run.Text());
-                      paragraphs.push_back(text);
-                  });
-    for (CEDOCObList* list : {&fonts, &colours})
-        while (!list->IsEmpty())
-            delete list->RemoveHead();
+    FirstPageTables tables;
+    BuildFirstPageRuns(bytes, tables, [&](const ParagraphText& paragraph, AdjustPhrase::MeasureContext&) {
+        std::string text;
+        for (const RtfRun& run : paragraph.runs)
+            text += run.IsTab() ? "<tab>" : platform::Utf16ToUtf8(run.Text());
+        paragraphs.push_back(text);
+    });
     return paragraphs;
 }
 

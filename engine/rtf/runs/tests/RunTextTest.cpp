@@ -7,6 +7,7 @@
 #include "engine/rtf/prologue/DocumentTables.h"
 #include "engine/rtf/runs/PageRuns.h"
 #include "engine/rtf/runs/TextRunBuilder.h"
+#include "engine/rtf/runs/tests/FirstPageRuns.h"
 #include "testsupport/MemoryPdf.h"
 #include "testsupport/RightToLeftPdf.h"
 
@@ -110,26 +111,20 @@ TEST(RunText, DirectedRunSetsBothScriptModes)
 {
     // Drawn left to right: the number, then the Arabic word (which reads first).
     const std::string bytes = testsupport::RightToLeftPdf({{"0686", 100, 700}, {"cba", 130, 700}});
-    CosDocRef doc = testsupport::OpenPdfBytes(bytes);
-    ConversionSettings settings;
-    PdfConverter converter;
-    const auto document = converter.LoadPage(doc, 0, settings, "", nullptr, u"", nullptr);
-    ASSERT_TRUE(document);
-    CEDOCObList fonts(10), colours(10);
-    fonts.AddTail(new CEDOCFont());
-    SeedColourTable(colours);
+    FirstPageTables tables;
+    CEDOCObList& fonts = tables.fonts;
+    CEDOCObList& colours = tables.colours;
     int directed = 0;
-    BuildPageRuns(*static_cast<CEDOCPage*>(document->pages.GetHead()), settings, PageRunTables{&fonts, &colours, nullptr},
-                  [&](const ParagraphText& paragraph, const CEDOCRect&, AdjustPhrase::MeasureContext& context) {
-                      for (const RtfRun& run : paragraph.runs) {
-                          if (!run.IsTextWithFont() || run.direction == kDirectionNone)
-                              continue;
-                          ++directed;
-                          std::string rtf;
-                          WriteRunFormatting(rtf, run, fonts, colours, context, false);
-                          ExpectModesAgree(ReadModes(rtf), rtf);
-                      }
-                  });
+    ASSERT_TRUE(BuildFirstPageRuns(bytes, tables, [&](const ParagraphText& paragraph, AdjustPhrase::MeasureContext& context) {
+        for (const RtfRun& run : paragraph.runs) {
+            if (!run.IsTextWithFont() || run.direction == kDirectionNone)
+                continue;
+            ++directed;
+            std::string rtf;
+            WriteRunFormatting(rtf, run, fonts, colours, context, false);
+            ExpectModesAgree(ReadModes(rtf), rtf);
+        }
+    }));
     EXPECT_GT(directed, 0);
 
     // Where the format changes inside a paragraph, both modes follow.
@@ -160,7 +155,4 @@ TEST(RunText, DirectedRunSetsBothScriptModes)
         const std::string more(change.begin(), change.end());
         ExpectModesAgree(ReadModes(more, ReadModes(rtf)), rtf + "|" + more);
     }
-    for (CEDOCObList* list : {&fonts, &colours})
-        while (!list->IsEmpty())
-            delete list->RemoveHead();
 }
