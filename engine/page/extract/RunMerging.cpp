@@ -5,6 +5,7 @@
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "platform/text/Clusters.h"
 
 #include <algorithm>
 #include <map>
@@ -250,9 +251,7 @@ bool JoinsOnlyBefore(char16_t u)
 // A mark set over a letter: it never stands for a space, nor does the room it leaves beside it.
 bool ArabicMark(char16_t u)
 {
-    return (u >= 0x0610 && u <= 0x061A) || (u >= 0x064B && u <= 0x065F) || u == 0x0670 ||
-           (u >= 0x06D6 && u <= 0x06DC) || (u >= 0x06DF && u <= 0x06E4) || u == 0x06E7 || u == 0x06E8 ||
-           (u >= 0x06EA && u <= 0x06ED);
+    return u >= 0x0610 && u <= 0x06ED && platform::IsNonspacingMark(u);
 }
 
 // Whether a gap between `left`, the last glyph of the run before it, and `right`, the first of
