@@ -613,6 +613,7 @@ bool AreAlphabeticalColumns(const CEDOCObList& leftColumn, const CEDOCObList& ri
     struct Entry {
         float bottom;
         std::u16string key;
+        bool heading;
     };
     const auto entries = [](const CEDOCObList& segments) {
         std::vector<Entry> found;
@@ -637,17 +638,20 @@ bool AreAlphabeticalColumns(const CEDOCObList& leftColumn, const CEDOCObList& ri
             if (!first || !(size > 0) || (!heading && line->GetFirstObjectLeft() > left + 0.5f * size))
                 continue;
             // The first word's letters and digits, case folded: command names keep their
-            // letters past the backslash and at signs they sort without.
+            // letters past the backslash and at signs they sort without. Codes and numbers
+            // (a chart's column in code order) give none.
             std::u16string key;
             for (int k = 0; k < first->text.GetLength() && first->text.GetAt(k) != u' '; ++k) {
                 const char16_t unit = first->text.GetAt(k);
                 if (IsWordLetter(unit))
                     key += unit >= u'A' && unit <= u'Z' ? char16_t(unit - u'A' + u'a') : unit;
-                else if (unit >= u'0' && unit <= u'9' && !key.empty())
+                else if (unit >= u'0' && unit <= u'9' && key.empty())
+                    break; // a number or a code, not a name
+                else if (unit >= u'0' && unit <= u'9')
                     key += unit;
             }
             if (!key.empty())
-                found.push_back({line->GetBottom(), key});
+                found.push_back({line->GetBottom(), key, heading});
         }
         std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.bottom > b.bottom; });
         return found;
@@ -655,6 +659,12 @@ bool AreAlphabeticalColumns(const CEDOCObList& leftColumn, const CEDOCObList& ri
     const std::vector<Entry> l = entries(leftColumn), r = entries(rightColumn);
     if (l.size() < 2 || r.size() < 2 || l.size() + r.size() < 5)
         return false;
+    // Headings head a few entries each; a column of lone letters is a table's, of letters in
+    // code order.
+    for (const std::vector<Entry>* side : {&l, &r})
+        if (2 * static_cast<std::size_t>(std::count_if(side->begin(), side->end(), [](const Entry& e) { return e.heading; })) >
+            side->size())
+            return false;
     std::vector<Entry> down = l;
     down.insert(down.end(), r.begin(), r.end());
     for (std::size_t i = 0; i + 1 < down.size(); ++i)

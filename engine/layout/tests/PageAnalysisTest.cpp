@@ -1268,7 +1268,7 @@ TEST(PageAnalysisTest, ShortIndexColumnsAreReadColumnByColumn)
                 const std::u16string word = text;
                 const float column = text == row.left ? 72 : 320;
                 // Headings centred over their column, entries flush, page numbers indented.
-                const bool heading = word.size() == 1, number = !heading && word[1] <= u'9';
+                const bool heading = word.size() == 1, number = word.back() == u',';
                 const float left = heading ? column + 60 : number ? column + 20 : column;
                 test.Phrase(word, left, bottom);
                 if (!heading && !number)
