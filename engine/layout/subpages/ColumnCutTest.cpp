@@ -601,6 +601,91 @@ bool AreInterleavedColumns(const CEDOCObList& leftColumn, const CEDOCObList& rig
     return between[0] > 0 && between[1] > 0 && total >= 3 && total >= level;
 }
 
+// Two columns of an index: the entries set flush with their column's left edge run in
+// alphabetical order down the left column and on down the right, where read across a row they
+// do not (the right column's first entries stand level with the left's later ones). Sub-entries
+// (indented) sort under their entry and continuation lines hold page numbers, so only flush lines
+// starting with a letter and letter headings count: two or more each side, five or more in all,
+// few of them repeated. A table's column of
+// sorted names beside a column of any other words fails the order at the gutter.
+bool AreAlphabeticalColumns(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn)
+{
+    struct Entry {
+        float bottom;
+        std::u16string key;
+        bool heading;
+    };
+    const auto entries = [](const CEDOCObList& segments) {
+        std::vector<Entry> found;
+        CEDOCObList objects(10);
+        CollectTexts(segments, objects);
+        BHybridLineList built(true);
+        BuildLines(objects, built, false);
+        std::vector<const BHybridLine*> lines;
+        float left = std::numeric_limits<float>::infinity();
+        for (ListPosition p = built.GetHeadPosition(); p;) {
+            const BHybridLine* line = LineOf(built.GetNextValue(p));
+            if (line->objects.IsEmpty() || !std::isfinite(line->GetBottom()))
+                continue;
+            lines.push_back(line);
+            left = std::min(left, line->GetFirstObjectLeft());
+        }
+        for (const BHybridLine* line : lines) {
+            const CEDOCPhrase* first = AsPhrase(line->objects.GetHead());
+            const float size = LineSize(*line);
+            // A letter heading stands alone on its line, often centred over its column.
+            const bool heading = line->objects.GetCount() == 1 && first && first->text.GetLength() == 1;
+            if (!first || !(size > 0) || (!heading && line->GetFirstObjectLeft() > left + 0.5f * size))
+                continue;
+            // The first word's letters and digits, case folded: command names keep their
+            // letters past the backslash and at signs they sort without. Codes and numbers
+            // (a chart's column in code order) give none.
+            std::u16string key;
+            for (int k = 0; k < first->text.GetLength() && first->text.GetAt(k) != u' '; ++k) {
+                const char16_t unit = first->text.GetAt(k);
+                if (IsWordLetter(unit))
+                    key += unit >= u'A' && unit <= u'Z' ? char16_t(unit - u'A' + u'a') : unit;
+                else if (unit >= u'0' && unit <= u'9' && key.empty())
+                    break; // a number or a code, not a name
+                else if (unit >= u'0' && unit <= u'9')
+                    key += unit;
+            }
+            if (!key.empty())
+                found.push_back({line->GetBottom(), key, heading});
+        }
+        std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.bottom > b.bottom; });
+        return found;
+    };
+    const std::vector<Entry> l = entries(leftColumn), r = entries(rightColumn);
+    if (l.size() < 2 || r.size() < 2 || l.size() + r.size() < 5)
+        return false;
+    // Headings head a few entries each; a column of lone letters is a table's, of letters in
+    // code order.
+    for (const std::vector<Entry>* side : {&l, &r})
+        if (2 * static_cast<std::size_t>(std::count_if(side->begin(), side->end(), [](const Entry& e) { return e.heading; })) >
+            side->size())
+            return false;
+    std::vector<Entry> down = l;
+    down.insert(down.end(), r.begin(), r.end());
+    for (std::size_t i = 0; i + 1 < down.size(); ++i)
+        if (down[i + 1].key < down[i].key)
+            return false;
+    // An index names each entry once (a case-folded pair or a heading beside its one entry aside);
+    // a table's column repeats one word down its rows, which sorts as well.
+    std::size_t repeats[2] = {0, 0};
+    for (std::size_t i = 0; i + 1 < down.size(); ++i)
+        repeats[i + 1 < l.size() ? 0 : 1] += down[i + 1].key == down[i].key && i + 1 != l.size();
+    if (4 * repeats[0] > l.size() || 4 * repeats[1] > r.size())
+        return false;
+    // Read across the rows the order breaks, else both readings agree and the table tests decide.
+    std::vector<Entry> across = down;
+    std::stable_sort(across.begin(), across.end(), [](const Entry& a, const Entry& b) { return a.bottom > b.bottom; });
+    for (std::size_t i = 0; i + 1 < across.size(); ++i)
+        if (across[i + 1].key < across[i].key)
+            return true;
+    return false;
+}
+
 // Whether no text of the page stands under `node` but on one line (a running footer's).
 bool EndsPageText(const CEDOCPage& page, const CEDOCRect& node)
 {
@@ -943,7 +1028,8 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     // are a table's more often.
     if (vOverlap && !soft && !boxCrossed && !proseLeft && !proseRight &&
         Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && (wholeArea || EndsPageText(page, n)) &&
-        !HasRuleInside(page.paths, n) && AreInterleavedColumns(leftColumn, rightColumn))
+        !HasRuleInside(page.paths, n) &&
+        (AreInterleavedColumns(leftColumn, rightColumn) || AreAlphabeticalColumns(leftColumn, rightColumn)))
         return true;
 
     float ratio = -1;

@@ -1228,6 +1228,58 @@ TEST(PageAnalysisTest, ShortIndexColumnsAreReadColumnByColumn)
         std::string tree;
         EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
     }
+    // Rows level across the gutter, as on a full index page set to one baseline grid, or a few
+    // entries under letter headings: the entries, sorted down the left column and on down the
+    // right, read column by column. Sorted down each column but not past the gutter (a table's
+    // column of names beside another), they stay a table. Entries and their page numbers start
+    // with a backslash in the left column and an at sign in the right, which their sorting
+    // skips; the lone letters are headings.
+    struct Row {
+        const char16_t* left;
+        const char16_t* right;
+    };
+    struct SortedCase {
+        const char* name;
+        std::vector<Row> rows;
+        const char* read;
+    };
+    const SortedCase sorted[] = {
+        {"a full index, rows level",
+         {{u"\\bcopper", u"@Enamel"}, {u"\\4,", u"@6,"}, {u"\\cdial", u"@ferry"}, {u"\\Ddune", u"@5,"},
+          {u"\\7,", u"@fgate"}, {u"\\dhull", u"@gharbour"}},
+         "i\\@7"},
+        {"letter headings over a few entries",
+         {{u"V", u"W"}, {u"\\vbox", u"@write"}, {u"\\voidb@x", u"X"}, {nullptr, u"@x"}},
+         "iv\\w@x@7"},
+        {"a table, each column sorted on its own",
+         {{u"\\anchor", u"@bridge"}, {u"\\beacon", u"@canal"}, {u"\\copper", u"@dock"}, {u"\\dune", u"@ferry"},
+          {u"\\ember", u"@gate"}},
+         "i\\@\\@\\@\\@\\@7"},
+    };
+    for (const SortedCase& c : sorted) {
+        SCOPED_TRACE(c.name);
+        TestPage test;
+        test.Phrase(u"Index", 72, 730, 16);
+        float bottom = 700;
+        for (const Row& row : c.rows) {
+            for (const char16_t* text : {row.left, row.right}) {
+                if (!text)
+                    continue;
+                const std::u16string word = text;
+                const float column = text == row.left ? 72 : 320;
+                // Headings centred over their column, entries flush, page numbers indented.
+                const bool heading = word.size() == 1, number = word.back() == u',';
+                const float left = heading ? column + 60 : number ? column + 20 : column;
+                test.Phrase(word, left, bottom);
+                if (!heading && !number)
+                    test.Phrase(word.substr(0, 1) + u"9", left + 5 * static_cast<float>(word.size()) + 3, bottom);
+            }
+            bottom -= 12;
+        }
+        test.Phrase(u"7", 300, 60);
+        std::string tree;
+        EXPECT_EQ(PiecesRead(test, tree), c.read) << tree;
+    }
 }
 
 // Columns of names and labels of two words, as wide one line as the next and one line a row at
