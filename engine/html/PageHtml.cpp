@@ -125,12 +125,11 @@ void WriteTextBoxBox(const CPXPage& page, const CPXParaBlock& box, TextSink& sin
     // A box written in the line it stands level with takes that line's height: the flowing
     // text seldom falls at its page height, and a box held there would be drawn over a
     // neighbouring line.
-    if (inLine)
-        HtmlPrint(sink, "position:absolute;left:%dpx;width:%dpx;height:%dpx;line-height: 0px;",
-                  box.left - page.root.left, box.Width(), box.Height());
-    else
-        HtmlPrint(sink, "position:absolute;top:%dpx;left:%dpx;width:%dpx;height:%dpx;line-height: 0px;",
-                  page.root.top - box.top, box.left - page.root.left, box.Width(), box.Height());
+    sink += "position:absolute;";
+    if (!inLine)
+        HtmlPrint(sink, "top:%dpx;", page.root.top - box.top);
+    HtmlPrint(sink, "left:%dpx;width:%dpx;height:%dpx;line-height: 0px;", box.left - page.root.left, box.Width(),
+              box.Height());
 }
 
 void WriteTextBoxStyles(CPXPage& page, HTML4ConversionSettings& settings, TextSink& sink)

@@ -239,16 +239,16 @@ void WriteRunFormatting(std::string& out, const RtfRun& run, const CEDOCObList& 
         return;
     const CEDOCPhrase& phrase = *run.phrase;
     if (!skip) {
+        const int fontIndex = phrase.font ? std::max(0, FindFontIndex(fonts, *phrase.font)) : -1;
+        const int halfPoints = platform::TruncToInt32(phrase.size * 2.0 + 0.5);
+        const int flags = phrase.font ? phrase.font->flags : 0;
         if (run.direction == kDirectionLeftToRight || run.direction == kDirectionRightToLeft)
-            out += DirectionWords(run.direction, phrase.font ? std::max(0, FindFontIndex(fonts, *phrase.font)) : -1,
-                                  platform::TruncToInt32(phrase.size * 2.0 + 0.5),
-                                  phrase.font ? phrase.font->flags : 0, 0);
+            out += DirectionWords(run.direction, fontIndex, halfPoints, flags, 0);
         char buffer[50];
         if (phrase.font) {
-            std::snprintf(buffer, sizeof buffer, "\\f%d", std::max(0, FindFontIndex(fonts, *phrase.font)));
+            std::snprintf(buffer, sizeof buffer, "\\f%d", fontIndex);
             out += buffer;
         }
-        const int flags = phrase.font ? phrase.font->flags : 0;
         if (flags & CEDOCFont::kBold)
             out += "\\b";
         if (flags & CEDOCFont::kItalic)
@@ -261,7 +261,7 @@ void WriteRunFormatting(std::string& out, const RtfRun& run, const CEDOCObList& 
             std::snprintf(buffer, sizeof buffer, "\\cf%d ", std::max(0, FindColourInTable(colours, phrase.textColor)));
             out += buffer;
         }
-        std::snprintf(buffer, sizeof buffer, "\\fs%d ", platform::TruncToInt32(phrase.size * 2.0 + 0.5));
+        std::snprintf(buffer, sizeof buffer, "\\fs%d ", halfPoints);
         out += buffer;
         const std::u16string shift = ScriptShiftWord(phrase);
         out.append(shift.begin(), shift.end());

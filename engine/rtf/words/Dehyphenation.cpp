@@ -162,13 +162,19 @@ bool IsWordByte(char c)
     return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
 }
 
+// The bytes of the UTF-8 character that `lead` starts; 0 for a byte inside a character.
+size_t Utf8Length(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+}
+
 // The character of UTF-8 `text` that starts at `at`, or 0 past its end or at a stray byte.
 char32_t CharacterAt(std::string_view text, size_t at)
 {
     if (at >= text.size())
         return 0;
     const auto lead = static_cast<unsigned char>(text[at]);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const size_t length = Utf8Length(lead);
     if (length == 0 || at + length > text.size())
         return 0;
     if (length == 1)
@@ -265,10 +271,8 @@ int WrittenWholeMoreOften(std::string_view text, std::string_view line, const Wr
     end.remove_suffix(1);
     if (const size_t dash = end.find_last_of("-/("); dash != std::string_view::npos)
         end.remove_prefix(dash + 1);
-    while (!end.empty() && (IsAsciiPunctuation(end.front()) || IsMarkBesideWord(CharacterAt(end, 0)))) {
-        const auto lead = static_cast<unsigned char>(end.front());
-        end.remove_prefix(std::min(end.size(), size_t{lead < 0x80 ? 1u : lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : 2u}));
-    }
+    while (!end.empty() && (IsAsciiPunctuation(end.front()) || IsMarkBesideWord(CharacterAt(end, 0))))
+        end.remove_prefix(std::min(end.size(), std::max<size_t>(1, Utf8Length(static_cast<unsigned char>(end.front())))));
     size_t length = 0;
     while (length < start.size() && JoinsAfter(start, length) && start[length] != '-')
         ++length;
