@@ -81,8 +81,7 @@ BStructSegment::BStructSegment(BTextSegment* textSegment, int segmentMode)
     : BSegment(textSegment->Record()), mode(segmentMode)
 {
     CEDOCRect::CopyFrom(*textSegment);
-    while (!textSegment->lines.IsEmpty())
-        lines.AddTail(textSegment->lines.RemoveHead());
+    InsertLinesByHeight(textSegment->lines);
     delete textSegment;
 }
 
@@ -401,9 +400,25 @@ void BStructSegment::AbsorbTextSegment(BTextSegment* textSegment)
         CEDOCRect::CopyFrom(*textSegment);
     else
         UnionWith(*textSegment);
-    while (!textSegment->lines.IsEmpty())
-        lines.AddTail(textSegment->lines.RemoveHead());
+    InsertLinesByHeight(textSegment->lines);
     delete textSegment;
+}
+
+void BStructSegment::InsertLinesByHeight(CEDOCObList& more)
+{
+    // A table's rows are read from its lines top down: lines above the structure's, or beside
+    // them, go among them at their height rather than after them.
+    ListPosition at = lines.GetHeadPosition();
+    while (!more.IsEmpty()) {
+        CEDOCObject* line = more.RemoveHead();
+        const float top = LineOf(line)->GetTop();
+        while (at && LineOf(lines.GetAt(at))->GetTop() >= top)
+            lines.GetNext(at);
+        if (at)
+            lines.InsertBefore(at, line);
+        else
+            lines.AddTail(line);
+    }
 }
 
 int BStructSegment::BuildLinesFromObjects(bool extractLeaders, bool tableTrim, bool noGraphics, CEDOCPage& page,

@@ -38,6 +38,8 @@ public:
     void AddObjectToLines(CEDOCObject* object);
     void ReplaceLines(const CEDOCObList& newLines);
     void AbsorbTextSegment(BTextSegment* textSegment);
+    // Moves MORE's lines (top down) among the lines at their heights.
+    void InsertLinesByHeight(CEDOCObList& more);
     void ReleaseStructure();
     void ClearGraphics() { graphics.RemoveAll(); }
     // The number of leader characters extracted.

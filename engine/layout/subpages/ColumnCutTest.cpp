@@ -1025,11 +1025,13 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     // Entries, not prose (columns of running text have the tests above and below). As for short
     // columns of running text, only where the node reaches the area's foot or its whole height, or
     // ends the page's text but for one footer line: in the middle of a page such lines side by side
-    // are a table's more often.
+    // are a table's more often. Lines that each meet one taller line across the strip, by the same
+    // offset in every row, are a table's rows with larger cells on one side, not entries.
     if (vOverlap && !soft && !boxCrossed && !proseLeft && !proseRight &&
         Seg(leftColumn.GetHead())->Record().additions.justifiedColumns && (wholeArea || EndsPageText(page, n)) &&
         !HasRuleInside(page.paths, n) &&
-        (AreInterleavedColumns(leftColumn, rightColumn) || AreAlphabeticalColumns(leftColumn, rightColumn)))
+        (AreInterleavedColumns(leftColumn, rightColumn) || AreAlphabeticalColumns(leftColumn, rightColumn)) &&
+        !RowsPairAcross(leftColumn, rightColumn, memo))
         return true;
 
     float ratio = -1;

@@ -550,10 +550,8 @@ bool BWSZones::ExtendTables(CEDOCObList& structSegments, CEDOCObList& textSegmen
                     t->lines.AddHeadList(moved);
             } else {
                 CEDOCObList work;
-                bool allAbove = true;
                 for (ListPosition p = taken.GetHeadPosition(); p;) {
                     BSegment* s = SegmentOf(taken.GetNextValue(p));
-                    allAbove = allAbove && s->bottom >= t->top;
                     s->TakeObjectsBack(work, page);
                 }
                 BHybridLineList lines(false);
@@ -563,11 +561,7 @@ bool BWSZones::ExtendTables(CEDOCObList& structSegments, CEDOCObList& textSegmen
                 InsertGraphicsIntoLines(lines, nullptr, nullptr, clamped);
                 if (leaders > 1)
                     t->hasLeaders = 1;
-                if (allAbove)
-                    t->lines.AddHeadList(lines);
-                else
-                    t->lines.AddTailList(lines);
-                lines.RemoveAll();
+                t->InsertLinesByHeight(lines);
             }
             while (!taken.IsEmpty()) {
                 BSegment* s = SegmentOf(taken.RemoveHead());

@@ -6,6 +6,7 @@
 #include "engine/layout/lists/BList.h"
 #include "engine/layout/segments/BTextSegment.h"
 #include "engine/layout/segments/PageAnalysisRecord.h"
+#include "engine/layout/tables/BRow.h"
 #include "engine/layout/tables/BTable.h"
 #include "engine/layout/tests/kit/ColumnarText.h"
 #include "engine/layout/tests/kit/ModelFactory.h"
@@ -385,6 +386,59 @@ TEST(StructSegment, MeasuresAgreeWithTheCollectedObjects)
             EXPECT_EQ(phrases.GetCount(), 4);
             EXPECT_EQ(segment->GetMinFontSize(), 7);
             EXPECT_EQ(segment->IsSparse(), c.width > 1000);
+        }
+    }
+}
+
+TEST(StructSegment, AbsorbedTextGoesAmongTheLinesAtItsHeight)
+{
+    // A table's rows are built from its lines in turn: a text taken in above the table, or
+    // between its rows (a grid of tall glyphs with a row of labels under each), must not read
+    // after the rows below it.
+    struct Case {
+        const char* name;
+        float textTop;
+        float textPitch;
+    };
+    const Case cases[] = {
+        {"rows above the table", 756, 14},
+        {"rows below the table", 616, 14},
+        {"rows between the table's rows", 693, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        ColumnarText table(factory, kColumns, 700, 28);
+        table.Rows({"Rent|1,200.00|1,150.00", "Power|310.50|298.20", "Water|88.10|79.95"});
+        ColumnarText more(factory, kColumns, c.textTop, c.textPitch);
+        more.Rows({"Gas|61.00|58.00", "Tax|12.00|11.00"});
+        CEDOCObList lines;
+        for (ListPosition p = table.Lines().GetHeadPosition(); p;)
+            lines.AddTail(new BHybridLine(*static_cast<BHybridLine*>(table.Lines().GetNextValue(p))));
+        std::unique_ptr<BStructSegment> segment(SegmentOf(record, lines));
+        auto* text = new BTextSegment(record);
+        for (ListPosition p = more.Lines().GetHeadPosition(); p;)
+            text->lines.AddTail(new BHybridLine(*static_cast<BHybridLine*>(more.Lines().GetNextValue(p))));
+        CEDOCRect bounds;
+        UnionLineBounds(text->lines, bounds);
+        text->CEDOCRect::CopyFrom(bounds);
+        segment->AbsorbTextSegment(text);
+        ASSERT_EQ(segment->lines.GetCount(), 5);
+        float above = 1e9f;
+        for (ListPosition p = segment->lines.GetHeadPosition(); p;) {
+            const auto* line = static_cast<const BHybridLine*>(segment->lines.GetNextValue(p));
+            EXPECT_LT(line->GetTop(), above);
+            above = line->GetTop();
+        }
+        segment->BuildTable(false, nullptr, page);
+        auto* built = dynamic_cast<BTable*>(segment->structure);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(built->GetRowCount(), 5);
+        for (ListPosition p = built->rows.GetHeadPosition(); p;) {
+            const auto* row = static_cast<const BRow*>(built->rows.GetNextValue(p));
+            EXPECT_GE(row->GetTop(), row->GetBottom());
         }
     }
 }

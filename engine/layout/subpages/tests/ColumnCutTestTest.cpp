@@ -465,6 +465,61 @@ TEST(ColumnCutTest, DominantPhraseOfSegments)
     }
 }
 
+// Rows of a table whose cells right of the strip are set larger (sample glyphs beside their
+// names) sit a little below the names beside them, by the same amount in every row: each name
+// stands between two lines across as an index's entries do, but the rows pair across and the
+// strip is no gutter. The same lines in one size, offset half a line, are interleaved columns.
+TEST(ColumnCutTest, LargerCellsBesideTheirNamesAreNoColumns)
+{
+    const std::vector<std::string> rows = {
+        "Jha alternate one    set 1    zhzh zhzhzh zhzhzh zhzh zhzhzh", "", "Jha alternate two    set 2    zhzh zhzhzh zhzhzh zhzh zhzhzh", "",
+        "Kra alternate        set 3    krkr krkrkr krkrkr krkr krkrkr", "", "Tra alternate        set 4    trtr trtrtr trtrtr trtr trtrtr", "",
+        "Shra alternate       set 5    shsh shshsh shshsh shsh shshsh", "", "Ukar position        set 6    ukuk ukukuk ukukuk ukuk ukukuk", "",
+        "Ekar position        set 7    ekek ekekek ekekek ekek ekekek", "", "Digit five           set 8    fvfv fvfvfv fvfvfv fvfv fvfvfv"};
+    struct Case {
+        const char* name;
+        float scale;  // the right side's size over the left's
+        float lower;  // its lines' bottoms below the left's, in points
+        bool expected;
+    };
+    const Case cases[] = {
+        {"cells set larger, their lines a little lower", 1.8f, 6, false},
+        {"the same size, half a line lower", 1.0f, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node node(rows);
+        const float gutter = node.ColumnLeft(30);
+        for (ListPosition p = node.segments.GetHeadPosition(); p;) {
+            auto* s = static_cast<BSegment*>(node.segments.GetNextValue(p));
+            if (s->left < gutter)
+                continue;
+            CEDOCObList phrases(10);
+            s->CollectObjectsByType(&phrases, nullptr, nullptr, nullptr);
+            for (ListPosition q = phrases.GetHeadPosition(); q;) {
+                auto* phrase = static_cast<CEDOCPhrase*>(phrases.GetNextValue(q));
+                const float height = phrase->top - phrase->bottom;
+                phrase->bottom -= c.lower;
+                phrase->top = phrase->bottom + c.scale * height;
+                phrase->size *= c.scale;
+            }
+            if (auto* text = dynamic_cast<BTextSegment*>(s)) {
+                for (ListPosition q = text->lines.GetHeadPosition(); q;) {
+                    auto* line = static_cast<BHybridLine*>(text->lines.GetNextValue(q));
+                    const float height = line->top - line->bottom;
+                    line->bottom -= c.lower;
+                    line->top = line->bottom + c.scale * height;
+                }
+                text->bottom -= c.lower;
+                text->ComputeStatistics();
+            }
+        }
+        node.root.CEDOCRect::operator=(node.Area());
+        CEDOCRect strip = node.Strip(26, 30);
+        EXPECT_EQ(node.Accept(strip, false), c.expected);
+    }
+}
+
 TEST(ColumnCutTest, TableAcrossTheGap)
 {
     GridCut cut({"Harbour dues          12.50", "Mooring fees          30.00", "Pilot service         45.00",
