@@ -95,10 +95,9 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
             settings.currentPage = p;
             // A page larger than RTF holds is written smaller, as a whole; it is still reported
             // as capped.
-            const PageWritingScale scale = WritingScaleOf(loaded);
-            settings.pageScale = scale.text;
-            if (scale.text < 1) {
-                ScalePage(loaded, scale);
+            settings.pageScale = PageWritingScale(loaded);
+            if (settings.pageScale < 1) {
+                ScalePage(loaded, settings.pageScale);
                 capped = true;
             }
             const bool rightToLeft = IsRightToLeftDominant(loaded.phrases);

@@ -27,7 +27,7 @@ float LargestPoints()
 
 class PageScaler {
 public:
-    PageScaler(float geometry, float text) : s_(geometry), text_(text) {}
+    explicit PageScaler(float factor) : s_(factor) {}
 
     void Rect(CEDOCRect& r) const
     {
@@ -76,13 +76,13 @@ public:
 private:
     void Phrase(CEDOCPhrase& phrase)
     {
-        phrase.size = ScaledTextSize(phrase.size, text_);
+        phrase.size = ScaledTextSize(phrase.size, s_);
         phrase.scriptOffset *= s_;
         List(&phrase.letters);
     }
     void Letter(CEDOCLetter& letter)
     {
-        letter.size = ScaledTextSize(letter.size, text_);
+        letter.size = ScaledTextSize(letter.size, s_);
         for (CEDOCPoint& corner : letter.corners)
             Point(corner);
         Point(letter.baselineStart);
@@ -115,7 +115,7 @@ private:
     }
     void Field(CEDOCFormField& field)
     {
-        field.fontSize = ScaledTextSize(field.fontSize, text_);
+        field.fontSize = ScaledTextSize(field.fontSize, s_);
         field.width *= s_;
         field.height *= s_;
         for (CEDOCBorder& border : field.borders) {
@@ -125,7 +125,6 @@ private:
     }
 
     float s_;
-    float text_;
     std::unordered_set<const CEDOCConstruct*> seen_;
 };
 
@@ -164,26 +163,22 @@ CEDOCRect ContentBox(const CEDOCPage& page)
     return any ? box : page.pageRect;
 }
 
-PageWritingScale WritingScaleOf(const CEDOCPage& page)
+float PageWritingScale(const CEDOCPage& page)
 {
-    PageWritingScale scale;
     const CEDOCRect& r = page.pageRect;
     if (platform::TwipsRounded(r.Width()) <= platform::kMaxRtfTwips &&
         platform::TwipsRounded(r.Height()) <= platform::kMaxRtfTwips)
-        return scale;
+        return 1;
     const float fit = std::min(LargestPoints() / r.Width(), LargestPoints() / r.Height());
-    scale.text = std::clamp(fit, kSmallestShare, 1.0f);
-    scale.geometry = scale.text;
-    return scale;
+    return std::clamp(fit, kSmallestShare, 1.0f);
 }
 
-void ScalePage(CEDOCPage& page, const PageWritingScale& scale)
+void ScalePage(CEDOCPage& page, float factor)
 {
-    const float factor = scale.geometry;
-    if (!(factor > 0 && factor <= 1 && scale.text > 0 && scale.text <= 1) || (factor == 1 && scale.text == 1))
+    if (!(factor > 0 && factor < 1))
         return;
     const CEDOCRect content = ContentBox(page);
-    PageScaler scaler(factor, scale.text);
+    PageScaler scaler(factor);
     for (int number = 2; number < CEDOCPage::kLists; ++number)
         scaler.List(page.List(number));
     const float width = page.pageRect.Width(), height = page.pageRect.Height();

@@ -7,23 +7,17 @@
 
 class CEDOCPage;
 
-struct PageWritingScale {
-    // The factor text sizes are written at: the one that brings the page within the largest
-    // size on both sides, but never below the share of its size that text may be shrunk to.
-    float text = 1;
-    // The factor positions, boxes, rules and pictures are written at: the same.
-    float geometry = 1;
-};
+// The factor a page is written at: 1 for a page within the largest size on both sides;
+// otherwise the factor that brings it within that size, but never below the share of its size
+// that text may be shrunk to.
+float PageWritingScale(const CEDOCPage& page);
 
-// 1 and 1 for a page within the largest size on both sides.
-PageWritingScale WritingScaleOf(const CEDOCPage& page);
-
-// Scales the page about the origin. Sizes of text are rounded up to whole half points, and
-// none that was 5 points or more falls below 5. The page's rectangle keeps its size on each
-// side up to the largest size, the rest of it scaled: the page is written as large as before,
-// its content smaller; where it is still wider than the largest size, it is cut down to that
-// width about the content.
-void ScalePage(CEDOCPage& page, const PageWritingScale& scale);
+// Scales the page by `factor` about the origin. Sizes of text are rounded up to whole half
+// points, and none that was 5 points or more falls below 5. The page's rectangle keeps its size
+// on each side up to the largest size, the rest of it scaled: the page is written as large as
+// before, its content smaller; where it is still wider than the largest size but its content
+// is not, it is cut down to that width about the content.
+void ScalePage(CEDOCPage& page, float factor);
 
 // The size `points` becomes on a page scaled by `factor`.
 float ScaledTextSize(float points, float factor);
