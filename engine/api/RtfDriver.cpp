@@ -10,6 +10,7 @@
 #include "engine/reader/CosInterface.h"
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/loader/PageContext.h"
+#include "engine/rtf/loader/PageScaling.h"
 #include "engine/rtf/page/PageWriter.h"
 #include "engine/rtf/pageprep/PagePreparation.h"
 #include "engine/rtf/prologue/DocumentTables.h"
@@ -92,6 +93,13 @@ int WriteDocumentRtf(CosDocRef document, const PageRange& range, const CPIMONITO
         document, range, monitor, monitorData, settings, info,
         [&](int p, CEDOCPage& loaded) {
             settings.currentPage = p;
+            // A page larger than RTF holds is written smaller, as a whole; it is still reported
+            // as capped.
+            settings.pageScale = PageWritingScale(loaded);
+            if (settings.pageScale < 1) {
+                ScalePage(loaded, settings.pageScale);
+                capped = true;
+            }
             const bool rightToLeft = IsRightToLeftDominant(loaded.phrases);
             PageZones zones;
             zones.takeLineNumbers = true;

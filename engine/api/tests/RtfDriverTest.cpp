@@ -789,6 +789,71 @@ TEST_F(RtfDriverTest, ScratchFileBesideTheOutputWithOption0x100)
     }
 }
 
+// A poster larger than RTF holds is written smaller as a whole, at the factor that brings it
+// within the capped page but no smaller than 70 %: positions and sizes shrink alike, sizes
+// rounded up so that no run falls under 70 % of its size in the PDF, nor under 5 points
+// where it was larger. A page within the cap on its width keeps its width.
+TEST_F(RtfDriverTest, APageLargerThanRtfHoldsIsWrittenSmallerAsAWhole)
+{
+    struct Case {
+        const char* what;
+        double width, height;
+        double factor;   // positions are written at this factor
+        int pageWidth;   // twips
+    };
+    const Case cases[] = {
+        {"A0 poster", 2400, 3400, 0.7, 31680},
+        {"tall page", 500, 1700, 1584.0 / 1700, 10000},
+    };
+    // Each line: its size, the left of its text and its words.
+    struct Line {
+        double size, left;
+        const char* words;
+    };
+    const Line lines[] = {{40, 120, "Harbour cranes"},
+                          {24, 120, "Pilots guide the vessels"},
+                          {10, 120, "Gulls circle the fishing boats"},
+                          {6, 120, "Nets come up full"},
+                          {4, 120, "Tide tables printed small"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string content = "BT ";
+        double y = c.height - 100;
+        for (const Line& line : lines) {
+            char text[200];
+            std::snprintf(text, sizeof text, "/F1 %.0f Tf 1 0 0 1 %.0f %.0f Tm (%s) Tj ", line.size, line.left, y,
+                          line.words);
+            content += text;
+            y -= 2 * line.size;
+        }
+        content += "ET";
+        int result = 0;
+        const std::string rtf = Convert(Write("poster.pdf", HelveticaPagesPdf({{c.width, c.height, content}})), result);
+        EXPECT_EQ(result, CPI_OK_PAGE_CLIPPED);
+        EXPECT_NE(rtf.find("\\pgwsxn" + std::to_string(c.pageWidth) + "\\pghsxn31680"), std::string::npos);
+        static const std::regex size(R"(\\fs(\d+))");
+        for (const Line& line : lines) {
+            SCOPED_TRACE(line.words);
+            const size_t at = rtf.find(line.words);
+            ASSERT_NE(at, std::string::npos);
+            // The size in force where the words stand: the last "\fs" before them.
+            int written = 0;
+            const std::string before = rtf.substr(0, at);
+            for (auto it = std::sregex_iterator(before.begin(), before.end(), size); it != std::sregex_iterator(); ++it)
+                written = std::stoi((*it)[1]);
+            // Smaller with the page, never under 70 % (the fitting may take it down to that).
+            const double scaled = line.size * c.factor;
+            EXPECT_GE(written / 2.0, std::max(0.7 * line.size, line.size >= 5 ? 5.0 : 0.0) - 1e-6);
+            EXPECT_LE(written / 2.0, std::max(scaled, 5.0) + 0.5);
+        }
+        // The page's margin stands where the scaled page puts it.
+        static const std::regex margin(R"(\\margl(\d+))");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(rtf, m, margin));
+        EXPECT_NEAR(std::stoi(m[1]), 120 * c.factor * 20, 40);
+    }
+}
+
 TEST_F(RtfDriverTest, AHugePageBoxKeepsItsSpacersBounded)
 {
     // Text at the top and the bottom of a page a billion points high: the spacers between

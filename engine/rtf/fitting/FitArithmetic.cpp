@@ -22,26 +22,32 @@ constexpr long kReadableHalfPoints = 10;
 
 } // namespace
 
-long SmallestHalfPoints(long halfPoints)
+// The share of a run's written size that stands for 70 % of its PDF size.
+static double SmallestShare(float pageScale)
 {
-    long floor = static_cast<long>(std::ceil(static_cast<double>(halfPoints) * kSmallestShare - 1e-9));
+    return pageScale > 0 && pageScale < 1 ? std::min(1.0, kSmallestShare / pageScale) : kSmallestShare;
+}
+
+long SmallestHalfPoints(long halfPoints, float pageScale)
+{
+    long floor = static_cast<long>(std::ceil(static_cast<double>(halfPoints) * SmallestShare(pageScale) - 1e-6));
     if (halfPoints >= kReadableHalfPoints)
         floor = std::max(floor, kReadableHalfPoints);
     return std::clamp(floor, 1L, std::max(halfPoints, 1L));
 }
 
-float SmallestPoints(float points)
+float SmallestPoints(float points, float pageScale)
 {
     if (!(points > 0))
         return points;
-    float floor = static_cast<float>(points * kSmallestShare);
+    float floor = static_cast<float>(points * SmallestShare(pageScale));
     if (points >= kReadableHalfPoints / 2.0f)
         floor = std::max(floor, kReadableHalfPoints / 2.0f);
     return std::min(floor, points);
 }
 
-ShrinkSchedule::ShrinkSchedule(int largest, int smallest, double ratio)
-    : largest_(std::max(1, largest)), protected_(0), target_(0)
+ShrinkSchedule::ShrinkSchedule(int largest, int smallest, double ratio, float pageScale)
+    : largest_(std::max(1, largest)), protected_(0), target_(0), pageScale_(pageScale)
 {
     smallest = std::clamp(smallest, 0, largest_);
     protected_ = (largest_ - smallest) * smallest / largest_;
@@ -60,7 +66,7 @@ void ShrinkSchedule::SetFactor()
 bool ShrinkSchedule::Next()
 {
     // Once the largest size stands at its smallest, so does every other.
-    const bool more = target_ >= 2 && target_ > SmallestHalfPoints(largest_);
+    const bool more = target_ >= 2 && target_ > SmallestHalfPoints(largest_, pageScale_);
     target_ -= 1;
     SetFactor();
     return more;
@@ -74,7 +80,7 @@ float ShrinkSchedule::ShrinkPoints(float points) const
         shrunk = points > half ? static_cast<float>(half + factor_ * (points - half)) : points;
     else
         shrunk = static_cast<float>(static_cast<double>(points) * target_ / largest_);
-    return std::max(shrunk, SmallestPoints(points));
+    return std::max(shrunk, SmallestPoints(points, pageScale_));
 }
 
 long ShrinkSchedule::ShrinkHalfPoints(long halfPoints) const
@@ -87,7 +93,7 @@ long ShrinkSchedule::ShrinkHalfPoints(long halfPoints) const
     } else {
         shrunk = halfPoints * target_ / largest_;
     }
-    return std::max({1L, shrunk, SmallestHalfPoints(halfPoints)});
+    return std::max({1L, shrunk, SmallestHalfPoints(halfPoints, pageScale_)});
 }
 
 std::u16string ShrinkFontSizeWords(std::u16string_view fragment, const ShrinkSchedule& schedule, long baseHalfPoints)

@@ -15,14 +15,16 @@ namespace AdjustPhrase {
 // `target` the size the largest takes in this pass. Sizes up to the protected size stay
 // nearly as they are, so small print does not vanish while headings shrink.
 // The smallest a run of this size is ever shrunk to: 70 % of it, and 5 points when it was
-// at least that; in half points and in points.
-long SmallestHalfPoints(long halfPoints);
-float SmallestPoints(float points);
+// at least that; in half points and in points. On a page written smaller than its PDF
+// (`pageScale` below 1), 70 % of the size the run had in the PDF.
+long SmallestHalfPoints(long halfPoints, float pageScale = 1);
+float SmallestPoints(float points, float pageScale = 1);
 
 class ShrinkSchedule {
 public:
-    // `ratio` is how much of the room the laid-out text took (at most 1).
-    ShrinkSchedule(int largest, int smallest, double ratio);
+    // `ratio` is how much of the room the laid-out text took (at most 1). `pageScale`: the
+    // factor the page is written at (SmallestHalfPoints).
+    ShrinkSchedule(int largest, int smallest, double ratio, float pageScale = 1);
 
     // A run's size in points for this pass.
     float ShrinkPoints(float points) const;
@@ -44,6 +46,7 @@ private:
     int protected_;
     int target_;
     double factor_ = 0;
+    float pageScale_ = 1;
 };
 
 // The fragment with every "\fs" number shrunk by the schedule, and the raises, lowerings and

@@ -171,7 +171,7 @@ void FitPhrases(MeasureContext& context, CEDOCObList& items, CEDOCRect& box, boo
                 const double room = (firstLineIndent + box.left - leadPhrase->left) / Width(*leadPhrase);
                 ratio = std::max(ratio, std::min(1.0, room));
             }
-            ShrinkSchedule schedule(largest, smallest, ratio);
+            ShrinkSchedule schedule(largest, smallest, ratio, settings ? settings->pageScale : 1.0f);
             for (;;) {
                 // Every pass starts from the items as they came, so nothing shrinks twice.
                 Restore(kept);

@@ -68,6 +68,9 @@ struct ConversionSettings {
     std::u16string affixPrefix2;
     std::u16string affixSuffix = u")";
     float zoneFactor = 0.75f;
+    // The factor the page being converted is written at: below 1 only for a page larger than
+    // RTF holds (PageWritingScale).
+    float pageScale = 1;
     std::shared_ptr<const KeywordConfig> keywords;
 };
 

@@ -295,12 +295,19 @@ private:
             // Columns too wide to stand side by side on a page cut down to the largest size
             // RTF holds would be squeezed by a reader to a share of their widths, their words
             // broken and their tables pushed off the page: they follow one another instead.
-            const bool stacked = group->groups.size() > 1 && !ColumnsFitWrittenPage(*group);
-            if (group->groups.size() > 1 && !stacked) {
+            float share = 1;
+            if (group->groups.size() > 1) {
                 room = ColumnRooms(*group);
+                share = ColumnSpaceShare(*group, room);
+            }
+            const bool stacked = share < 0;
+            if (group->groups.size() > 1 && !stacked) {
+                spaceShare_ = share;
                 WriteSectionMargins(*group);
                 WriteColumns(*group, room);
+                spaceShare_ = 1;
             } else {
+                room.clear();
                 CEDOCObGroupList page;
                 page.bounds = pageRect_;
                 page.bounds.left += context_.leftMargin;
@@ -727,29 +734,40 @@ private:
         return room;
     }
 
-    // Whether the group's margins, columns and gaps fit the page's width as written: always
-    // on a page within the largest size RTF holds.
-    bool ColumnsFitWrittenPage(const CEDOCObGroupList& group) const
+    // The share of the group's margins and column gaps kept so that its columns fit the
+    // page's width as written: 1 where they fit as they stand (always on a page within the
+    // largest size RTF holds), less where the margins and gaps give way to columns that keep
+    // their widths, below 0 where the columns alone are wider than the written page.
+    float ColumnSpaceShare(const CEDOCObGroupList& group, const std::vector<ColumnRoom>& room) const
     {
-        const int width = platform::TwipsRounded(pageRect_.Width());
-        if (width <= platform::kMaxRtfTwips)
-            return true;
-        long needed = platform::TwipsRounded(group.bounds.left - pageRect_.left) +
-                      platform::TwipsRounded(pageRect_.right - group.bounds.right);
+        if (platform::TwipsRounded(pageRect_.Width()) <= platform::kMaxRtfTwips)
+            return 1;
+        const float written = static_cast<float>(platform::kMaxRtfTwips) / 20.0f;
+        const float margins = std::max(0.0f, group.bounds.left - pageRect_.left) +
+                              std::max(0.0f, pageRect_.right - group.bounds.right);
+        float columns = 0, gaps = 0;
         const CEDOCObGroup* previous = nullptr;
+        size_t at = 0;
         for (const CEDOCObGroup* column : group.groups) {
             if (previous)
-                needed += platform::TwipsRounded(column->bounds.left - previous->bounds.right);
-            needed += platform::TwipsRounded(column->bounds.Width());
+                gaps += std::max(0.0f, column->bounds.left - previous->bounds.right - room[at - 1].right - room[at].left);
+            columns += column->bounds.Width() + room[at].left + room[at].right;
             previous = column;
+            ++at;
         }
-        return needed <= platform::kMaxRtfTwips;
+        if (margins + columns + gaps <= written)
+            return 1;
+        // A point kept for the rounding of each width to twips.
+        const float spare = written - 1 - columns;
+        if (spare < 0)
+            return -1;
+        return spare / (margins + gaps);
     }
 
     void WriteSectionMargins(const CEDOCObGroupList& group)
     {
-        const int left = platform::TwipsRounded(group.bounds.left - pageRect_.left);
-        const int right = platform::TwipsRounded(pageRect_.right - group.bounds.right);
+        const int left = platform::TwipsRounded((group.bounds.left - pageRect_.left) * spaceShare_);
+        const int right = platform::TwipsRounded((pageRect_.right - group.bounds.right) * spaceShare_);
         platform::AppendPrintf(out_, "\\marglsxn%d\\margrsxn%d", rightToLeft_ ? right : left, rightToLeft_ ? left : right);
     }
 
@@ -765,7 +783,8 @@ private:
             const auto at = static_cast<size_t>(i - 1);
             if (previous) {
                 const float gap = column->bounds.left - previous->bounds.right - room[at - 1].right - room[at].left;
-                platform::AppendPrintf(out_, "\\colsx%d\\colsr%d", platform::TwipsRounded(gap), platform::TwipsRounded(gap));
+                const int written = platform::TwipsRounded(gap * spaceShare_);
+                platform::AppendPrintf(out_, "\\colsx%d\\colsr%d", written, written);
             }
             platform::AppendPrintf(out_, "\\colno%d\\colw%d", i, platform::TwipsRounded(column->bounds.Width() + room[at].left + room[at].right));
             previous = column;
@@ -1551,6 +1570,9 @@ private:
     // written, as a reader lays it out on the written page; unbounded for other pages and for
     // a section of columns side by side.
     float sectionWidth_ = std::numeric_limits<float>::infinity();
+    // On a page wider than RTF holds, the share of a section's margins and column gaps kept
+    // so that its columns stand side by side on the written page (ColumnSpaceShare); 1 else.
+    float spaceShare_ = 1;
     std::vector<std::pair<const CEDOCObject*, std::u16string>> anchors_;
     size_t layoutIndex_ = 0;
     AdjustPhrase::MeasureContext measure_;

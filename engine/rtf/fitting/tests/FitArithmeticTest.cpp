@@ -84,6 +84,24 @@ TEST(ShrinkSchedule, NoRunBelowItsSmallest)
     EXPECT_FLOAT_EQ(SmallestPoints(4), 2.8f);
 }
 
+TEST(ShrinkSchedule, OnAPageWrittenSmallerNoRunBelow70PercentOfItsPdfSize)
+{
+    struct Case {
+        float pageScale;
+        long halfPoints;  // as written on the scaled page
+        long smallest;
+    };
+    // At 0.7 a run is already at its floor; at 0.9 it may go down to 0.7 / 0.9 of its size.
+    const Case cases[] = {{0.7f, 34, 34}, {0.7f, 10, 10}, {0.7f, 3, 3}, {0.9f, 45, 35}, {0.9f, 10, 10}, {1, 24, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.halfPoints);
+        const ShrinkSchedule schedule(40, 40, 0.1, c.pageScale);
+        EXPECT_EQ(SmallestHalfPoints(c.halfPoints, c.pageScale), c.smallest);
+        EXPECT_EQ(schedule.ShrinkHalfPoints(c.halfPoints), c.smallest);
+        EXPECT_GE(schedule.ShrinkPoints(c.halfPoints / 2.0f) * 2 + 1e-3f, 0.7f * c.halfPoints / c.pageScale);
+    }
+}
+
 TEST(ShrinkFontSizeWords, RewritesOnlySizes)
 {
     const ShrinkSchedule schedule(24, 20, 0.8);

@@ -441,3 +441,41 @@ TEST(WritePage, APageWiderThanRtfHoldsKeepsItsColumnsAndLinesWhole)
     for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), indent); it != std::sregex_iterator(); ++it)
         EXPECT_LT(std::stoi((*it)[1]) + 20 * 100, 31680) << (*it)[0];
 }
+
+// Columns that fit the written width of such a page once its margins and the gaps between
+// them narrow stand side by side, each at its own width, instead of following one another.
+TEST(WritePage, ColumnsThatFitOnceMarginsAndGapsNarrowStandSideBySide)
+{
+    std::string content = "BT /F1 24 Tf ";
+    for (int i = 0; i < 20; ++i) {
+        const std::string y = std::to_string(1900 - 30 * i);
+        content += "1 0 0 1 60 " + y + " Tm (Harbour cranes lift the cargo at dawn) Tj ";
+        content += "1 0 0 1 640 " + y + " Tm (Pilots guide the vessels past shoals) Tj ";
+        content += "1 0 0 1 1220 " + y + " Tm (Gulls circle the boats as nets rise) Tj ";
+    }
+    content += "ET";
+    LoadedPage loaded(content, {}, "[0 0 1800 2000]");
+    PageContext context;
+    PageZones zones;
+    ASSERT_EQ(PreparePage(loaded.Page(), loaded.settings, context, zones, false, nullptr), 1);
+    const std::string rtf = WrittenPage(loaded, zones, context);
+    ASSERT_NE(rtf.find("\\pgwsxn31680"), std::string::npos) << rtf;
+    ASSERT_NE(rtf.find("\\cols3"), std::string::npos) << rtf;
+    size_t breaks = 0;
+    for (size_t at = rtf.find("\\column\n"); at != std::string::npos; at = rtf.find("\\column\n", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, 2u);
+    static const std::regex word(R"(\\(marglsxn|margrsxn|colsx|colw)(\d+))");
+    int total = 0;
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), word); it != std::sregex_iterator(); ++it) {
+        const int value = std::stoi((*it)[2]);
+        total += value;
+        // A gap narrower than on the page, but still a gap.
+        if ((*it)[1] == "colsx") {
+            EXPECT_GT(value, 0);
+            EXPECT_LT(value, 140 * 20);
+        }
+    }
+    EXPECT_LE(total, 31680);
+    EXPECT_GT(total, 31680 - 60);
+}
