@@ -468,8 +468,12 @@ const InstalledFace* FallbackFace(const std::vector<InstalledFace>& faces, int c
         // The charset weighs most, then pitch and family among the faces that offer it.
         if (const InstalledFace* face = FindByName(faces, Lower(byFamily)); face && HasCharset(*face, charset))
             return face;
-        for (const InstalledFace& face : faces)
-            if (HasCharset(face, charset)) return &face;
+        // An alias is a name only this side knows to stand for its family: a reader asking its
+        // own font system for that name may get a face without the script. The installed faces
+        // come first, an alias only when none of them has the charset.
+        for (const bool alias : {false, true})
+            for (const InstalledFace& face : faces)
+                if (face.alias == alias && HasCharset(face, charset)) return &face;
     }
     if (const InstalledFace* face = FindByName(faces, Lower(byFamily))) return face;
     if (const InstalledFace* face = FindByName(faces, "arial")) return face;

@@ -107,6 +107,10 @@ TEST_F(LogicalFont, ResolvesNamesSubstitutesAndFallbacks)
         {"Unknown Face", 204, 0x01, 400, "Courier New", false},
         {"Unknown Face", 238, 0x12, 400, "Times New Roman", false},
         {"Unknown Face", 186, 0x52, 400, "Arial", false},
+        // No family face offers Arabic: an installed face that has it, never an alias name
+        // ("Verdana") that a reader's own font system may give a face without the script.
+        {"Unknown Face", 178, 0x22, 400, "DejaVu Sans", false},
+        {"Unknown Face", 178, 0x12, 400, "DejaVu Sans", false},
     };
     for (const auto& c : cases)
         ExpectResolved(c);

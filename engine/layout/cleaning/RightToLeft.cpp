@@ -8,8 +8,11 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 #include "engine/page/model/CEDOCPhrase.h"
+#include "platform/text/Clusters.h"
 
 #include <array>
+#include <string>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -122,19 +125,66 @@ bool IsRightToLeftDominant(const CEDOCObList& phrases)
     return 0.2 * static_cast<double>(other) < static_cast<double>(arabic);
 }
 
+namespace {
+
+// Where unit i of the reversed text comes from. A mark set on a sign that is no right-to-left
+// letter (a dotted circle, a Latin letter) follows it in drawn order and keeps following it:
+// reversed unit by unit, it would be read before its base.
+std::vector<int> ReversedOrder(const char16_t* text, int length)
+{
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(length));
+    for (int end = length; end > 0;) {
+        int start = end - 1;
+        int base = start;
+        while (base >= 0 && platform::IsNonspacingMark(text[base]))
+            --base;
+        if (base >= 0 && base < start && text[base] != u' ' && text[base] != 0xA0 &&
+            !platform::IsRightToLeftLetter(text[base]))
+            start = base;
+        for (int i = start; i < end; ++i)
+            order.push_back(i);
+        end = start;
+    }
+    return order;
+}
+
+} // namespace
+
 void MirrorPhraseX(CEDOCPhrase& phrase, float axis)
 {
     MirrorRect(phrase, axis);
-    phrase.text.MakeReverse();
-    CEDOCObList reversed(10);
+    const int length = phrase.text.GetLength();
+    const std::vector<int> order = ReversedOrder(phrase.text.GetBuffer(), length);
+    bool plain = true;
+    for (int i = 0; i < length && plain; ++i)
+        plain = order[static_cast<size_t>(i)] == length - 1 - i;
+    if (plain || phrase.letters.GetCount() != length) {
+        phrase.text.MakeReverse();
+        CEDOCObList reversed(10);
+        while (!phrase.letters.IsEmpty())
+            reversed.AddTail(phrase.letters.RemoveTail());
+        for (ListPosition p = reversed.GetHeadPosition(); p;) {
+            CEDOCObject* object = reversed.GetNextValue(p);
+            if (ObjectType(object) == CEDOCLetter::kType)
+                MirrorLetter(*static_cast<CEDOCLetter*>(object), axis);
+            phrase.letters.AddTail(object);
+        }
+        return;
+    }
+    std::u16string text(phrase.text.GetBuffer(), static_cast<size_t>(length));
+    std::vector<CEDOCObject*> letters;
     while (!phrase.letters.IsEmpty())
-        reversed.AddTail(phrase.letters.RemoveTail());
-    for (ListPosition p = reversed.GetHeadPosition(); p;) {
-        CEDOCObject* object = reversed.GetNextValue(p);
+        letters.push_back(phrase.letters.RemoveHead());
+    std::u16string reordered;
+    for (int from : order) {
+        reordered.push_back(text[static_cast<size_t>(from)]);
+        CEDOCObject* object = letters[static_cast<size_t>(from)];
         if (ObjectType(object) == CEDOCLetter::kType)
             MirrorLetter(*static_cast<CEDOCLetter*>(object), axis);
         phrase.letters.AddTail(object);
     }
+    phrase.text = CEDOCString(reordered.c_str());
 }
 
 void MirrorConstructX(CEDOCConstruct& object, float axis)

@@ -9,6 +9,7 @@
 #include "engine/rtf/loader/ConversionSettings.h"
 #include "engine/rtf/measure/FontNames.h"
 #include "engine/rtf/runs/RunText.h"
+#include "platform/text/Clusters.h"
 #include "platform/text/MarkupText.h"
 #include "platform/text/TextCodec.h"
 
@@ -801,9 +802,12 @@ void SplitRunsByClass(RunLine& line)
         while (run.IsTextWithFont()) {
             const std::u16string_view text = TextView(*run.phrase);
             size_t cut = 0;
+            // A mark stays with the character it is set on: parted from it, the mark would be
+            // read before its base once the pieces are put in reading order.
             for (size_t i = 1; i < text.size() && !cut; ++i)
-                if (RtlCharClass(text[i]) != RtlCharClass(text[i - 1]) ||
-                    IsArabicNumberChar(text[i]) != IsArabicNumberChar(text[i - 1]))
+                if (!platform::IsNonspacingMark(text[i]) &&
+                    (RtlCharClass(text[i]) != RtlCharClass(text[i - 1]) ||
+                     IsArabicNumberChar(text[i]) != IsArabicNumberChar(text[i - 1])))
                     cut = i;
             if (!cut)
                 break;

@@ -144,6 +144,38 @@ TEST(RightToLeft, MirroredPhraseReadsBackwards)
     EXPECT_EQ(out.str(), "cba[485 60 500 50] c485-490 b490-495 a495-500");
 }
 
+// Reversed, a mark set on a sign that is no right-to-left letter stays after it, and its letter
+// box goes with it; a mark drawn before a right-to-left letter, or after a space, is reversed
+// with the rest.
+TEST(RightToLeft, MirroredPhraseKeepsMarksOnTheirBase)
+{
+    const struct {
+        std::u16string drawn;
+        std::u16string read;
+    } cases[] = {
+        {u"\u25CC\u06E1", u"\u25CC\u06E1"},
+        {u"a\u25CC\u06E1\u06E2b", u"b\u25CC\u06E1\u06E2a"},
+        {u"\u0651\u0644\u0643", u"\u0643\u0644\u0651"},
+        {u"\u0644\u0651\u0643", u"\u0643\u0651\u0644"},
+        {u" \u064E\u0628", u"\u0628\u064E "},
+        {u"\u06E1\u06E2", u"\u06E2\u06E1"},
+    };
+    for (const auto& c : cases) {
+        ModelFactory f;
+        CEDOCPhrase* phrase = f.Phrase(c.drawn, 100, 50);
+        std::u16string codes;
+        for (ListPosition q = phrase->letters.GetHeadPosition(); q;)
+            codes += static_cast<char16_t>(static_cast<const CEDOCLetter*>(phrase->letters.GetNextValue(q))->charCode);
+        ASSERT_EQ(codes, c.drawn);
+        MirrorPhraseX(*phrase, 600);
+        EXPECT_EQ(std::u16string(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength())), c.read);
+        codes.clear();
+        for (ListPosition q = phrase->letters.GetHeadPosition(); q;)
+            codes += static_cast<char16_t>(static_cast<const CEDOCLetter*>(phrase->letters.GetNextValue(q))->charCode);
+        EXPECT_EQ(codes, c.read);
+    }
+}
+
 // A page holding one of everything the mirror reaches.
 struct MirrorPage {
     ModelFactory f;

@@ -468,6 +468,22 @@ TEST(ParagraphText, RightToLeftLineOrder)
     EXPECT_FLOAT_EQ(line[2].Box().left, 48);
 }
 
+TEST(ParagraphText, RightToLeftLineKeepsAMarkOnItsBase)
+{
+    // A mark set on a dotted circle is not parted from it, so it does not come to be read
+    // before the circle.
+    Group group;
+    group.Add(u"\u0645\u0631\u062D\u0628\u0627", 0, 30);
+    group.Add(u"\u25CC\u06E1", 34, 10);
+    RunLine line;
+    for (const auto& phrase : group.phrases)
+        line.push_back(RtfRun::From(*phrase));
+    SplitRunsByClass(line);
+    OrderBidiRuns(line);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[1].Text(), u"\u25CC\u06E1");
+}
+
 } // namespace
 
 namespace {
