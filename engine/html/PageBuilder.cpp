@@ -731,6 +731,36 @@ void InsertIntoTree(BSubpage& root, BSegment* segment)
     node->orderedSegments.AddTail(segment);
 }
 
+// Segments that lie under the whole tree, put at the end of its reading: into a leaf root
+// after its segments, else into a leaf of their own after the root's last child, the root's
+// side-by-side children first going into a node of their own over that leaf.
+void ReadAfterTheTree(BSubpage& root, CEDOCObList& segments)
+{
+    if (segments.IsEmpty())
+        return;
+    if (root.children.IsEmpty()) {
+        root.textSegments.AddTailList(segments);
+        root.orderedSegments.AddTailList(segments);
+        segments.RemoveAll();
+        return;
+    }
+    if (root.GetCutDirection() != 1) {
+        auto* columns = new BSubpage(&root);
+        columns->CEDOCRect::operator=(root);
+        columns->children.AddTailList(root.children);
+        root.children.RemoveAll();
+        columns->RecomputeBounds();
+        root.children.AddTail(columns);
+    }
+    auto* leaf = new BSubpage(&root);
+    leaf->textSegments.AddTailList(segments);
+    leaf->orderedSegments.AddTailList(segments);
+    segments.RemoveAll();
+    leaf->RecomputeBounds();
+    root.children.AddTail(leaf);
+    root.SetParents();
+}
+
 // Plain mode: the graphics that are no page decoration go into the text flow as pictures, each
 // a segment of its own; the rest stay the page's and are not written.
 void MoveGraphicsIntoText(CEDOCPage& page, BSubpage& root, PageAnalysisRecord& record, const std::vector<CEDOCRect>& fields)
@@ -1048,7 +1078,10 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     // A column of running line numbers stands beside the text as text boxes, as the RTF's
     // frames, rather than as a table column beside every line.
     CEDOCObList lineNumbers(10);
-    zones.AnalyzePageForHtml(page, root, textBoxes, &lineNumbers);
+    // A watermark across the page is read after the page's text, as the text export reads it.
+    CEDOCObList watermark(10);
+    zones.AnalyzePageForHtml(page, root, textBoxes, &lineNumbers, &watermark);
+    ReadAfterTheTree(root, watermark);
     // Each number is written with the line it numbers, so that the text reads line by line,
     // number and line together, as the page shows them.
     BesideMap beside;

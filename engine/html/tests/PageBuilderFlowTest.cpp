@@ -326,3 +326,32 @@ TEST(PageBuilderFlow, ShortLinesKeepTheWidthTheyWereBrokenIn)
     // The widest line's 33 Courier characters take 264 px of the 720 px column.
     EXPECT_NEAR(RuleValue(html, "\\." + m[1].str(), "padding-right"), 720 - 264, 2) << html;
 }
+
+// A watermark set across two columns at a slant fills the gutter between them: left in the
+// analysis, it joined the columns into rows read across the page. Kept apart, the columns read
+// one after the other and the watermark's word follows the page's text, upright.
+TEST(PageBuilderFlow, AWatermarkAcrossColumnsIsReadAfterThem)
+{
+    const char* words[] = {"amber", "birch", "cedar", "delta", "ember", "fjord", "grove", "heath",
+                           "inlet", "jetty", "knoll", "ledge", "marsh", "niche", "oasis", "plain"};
+    std::string content;
+    for (int side = 0; side < 2; ++side)
+        for (int row = 0; row < 16; ++row) {
+            std::string text = std::string(side ? "right" : "left") + words[row];
+            for (int k = 0; k < 6; ++k)
+                text += std::string(" ") + words[(row + k + 1) % 16];
+            content += Line("F1", 10, side ? 320 : 72, 700 - 14 * row, text);
+        }
+    // Grey letters 120 points high turned by 45 degrees across both columns and the gutter.
+    content += "0.8 g BT /F3 120 Tf 0.7071 0.7071 -0.7071 0.7071 150 420 Tm (DRAFT) Tj ET\n";
+    const std::string html = Convert(OnePage(content), 0x1);
+    const std::string text = std::regex_replace(html, std::regex("<[^>]*>"), " ");
+    const size_t lastLeft = text.find("leftplain"), firstRight = text.find("rightamber");
+    const size_t mark = text.find("DRAFT");
+    ASSERT_NE(lastLeft, std::string::npos) << html;
+    ASSERT_NE(firstRight, std::string::npos) << html;
+    ASSERT_NE(mark, std::string::npos) << html;
+    EXPECT_LT(lastLeft, firstRight) << html;
+    EXPECT_LT(text.find("rightplain"), mark) << html;
+    EXPECT_EQ(html.find("<TABLE"), std::string::npos) << html;
+}
