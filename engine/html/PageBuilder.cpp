@@ -892,6 +892,73 @@ void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybri
     }
 }
 
+// Terms hung in the margin left of the paragraphs they name (a description list set with its
+// labels outdented) stand in a leaf of their own beside the text, and were read as a column
+// apart from their paragraphs. A leaf whose every segment is one short line, level with the
+// first line of a paragraph of the leaf beside it (starting at that text's left edge, with room
+// over it), gives its segments to the margin numbers, which are written with their lines.
+bool HungLabels(const BSubpage& labels, const BSubpage& text)
+{
+    if (!labels.children.IsEmpty() || labels.orderedSegments.IsEmpty() ||
+        labels.orderedSegments.GetCount() != labels.textSegments.GetCount() + labels.structSegments.GetCount())
+        return false;
+    CEDOCObList segments(10);
+    text.CollectTextSegments(segments);
+    std::vector<const BHybridLine*> lines;
+    AddLinesOf(segments, lines);
+    if (lines.empty())
+        return false;
+    float textLeft = lines.front()->GetFirstObjectLeft(), textRight = lines.front()->GetLastObjectRight();
+    for (const BHybridLine* line : lines) {
+        textLeft = std::min(textLeft, line->GetFirstObjectLeft());
+        textRight = std::max(textRight, line->GetLastObjectRight());
+    }
+    for (ListPosition p = labels.orderedSegments.GetHeadPosition(); p;) {
+        const auto* segment =
+            dynamic_cast<const BTextSegment*>(static_cast<BSegment*>(labels.orderedSegments.GetNextValue(p)));
+        if (!segment || segment->lines.GetCount() != 1)
+            return false;
+        const auto* label = static_cast<const BHybridLine*>(segment->lines.GetHead());
+        const float height = label->GetHeight();
+        if (!(height > 0) || label->angle != 0 || label->objects.GetCount() > 3 ||
+            2 * (label->GetLastObjectRight() - label->GetFirstObjectLeft()) > textRight - textLeft ||
+            label->GetLastObjectRight() > textLeft)
+            return false;
+        const float middle = 0.5f * (label->GetTop() + label->GetBottom());
+        const BHybridLine* level = nullptr;
+        for (const BHybridLine* line : lines)
+            if (StandLevel(*line, *label) && line->GetBottom() < middle && middle < line->GetTop())
+                level = line;
+        if (!level || level->GetFirstObjectLeft() > textLeft + level->GetHeight())
+            return false;
+        for (const BHybridLine* line : lines)
+            if (line != level && line->GetBottom() > level->GetBottom() &&
+                line->GetBottom() < level->GetTop() + 0.5f * level->GetHeight() &&
+                std::min(line->GetLastObjectRight(), level->GetLastObjectRight()) >
+                    std::max(line->GetFirstObjectLeft(), level->GetFirstObjectLeft()))
+                return false;
+    }
+    return true;
+}
+
+void TakeHungLabels(BSubpage& node, CEDOCObList& numbers)
+{
+    if (node.children.GetCount() >= 2 && node.GetCutDirection() == 0) {
+        auto* first = static_cast<BSubpage*>(node.children.GetHead());
+        ListPosition p = node.children.GetHeadPosition();
+        node.children.GetNextValue(p);
+        const auto* second = static_cast<const BSubpage*>(node.children.GetNextValue(p));
+        if (HungLabels(*first, *second)) {
+            numbers.AddTailList(first->orderedSegments);
+            first->orderedSegments.RemoveAll();
+            first->textSegments.RemoveAll();
+            first->structSegments.RemoveAll();
+        }
+    }
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        TakeHungLabels(*static_cast<BSubpage*>(node.children.GetNextValue(p)), numbers);
+}
+
 // Whether the line holds nothing but a short number: a code line's number that the analysis
 // kept in the flowing text while the rest of its line became a box.
 bool IsBareNumber(const BHybridLine& line)
@@ -1082,6 +1149,8 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     CEDOCObList watermark(10);
     zones.AnalyzePageForHtml(page, root, textBoxes, &lineNumbers, &watermark);
     ReadAfterTheTree(root, watermark);
+    if (!settings.PlainMode())
+        TakeHungLabels(root, lineNumbers);
     // Each number is written with the line it numbers, so that the text reads line by line,
     // number and line together, as the page shows them.
     BesideMap beside;

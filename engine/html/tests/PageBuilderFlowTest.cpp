@@ -110,7 +110,7 @@ TEST(PageBuilderFlow, AHeadingNumberIsWrittenWithABlankBeforeItsTitle)
         Line("F1", 10, 72, 688, "Every crane is checked by the keepers before the ships come in at night.") +
         Line("F3", 14, 72, 660, "3.3") + Line("F3", 14, 110, 660, "Pilots") +
         Line("F1", 10, 72, 640, "The pilots bring every ship in and out of the harbour safely at night.");
-    for (uint32_t flags : {0x1u, 0x31u}) {
+    for (uint32_t flags : {0x1u, 0x21u}) {
         SCOPED_TRACE(flags);
         const std::string text = std::regex_replace(Convert(OnePage(content), flags), std::regex("<[^>]*>"), "");
         EXPECT_NE(text.find("3.2 Harbour cranes"), std::string::npos) << text;
@@ -354,4 +354,25 @@ TEST(PageBuilderFlow, AWatermarkAcrossColumnsIsReadAfterThem)
     EXPECT_LT(lastLeft, firstRight) << html;
     EXPECT_LT(text.find("rightplain"), mark) << html;
     EXPECT_EQ(html.find("<TABLE"), std::string::npos) << html;
+}
+
+// Terms hung in the margin left of the paragraphs they name (a description list with its labels
+// outdented, set flush right against the text) read with their paragraphs, each before its
+// text: the analysis gives them as a column of their own beside the text.
+TEST(PageBuilderFlow, TermsHungInTheMarginReadWithTheirParagraphs)
+{
+    const std::string pdf =
+        WideSetFile("texlive-luatex/usr/share/doc/texlive-doc/lualatex/linebreaker/linebreaker-doc.pdf");
+    if (pdf.empty())
+        GTEST_SKIP() << "no wide-set file";
+    for (uint32_t flags : {0x1u, 0x21u}) {
+        const std::string html = Convert(pdf, flags, 1, 2);
+        const std::string flat = std::regex_replace(std::regex_replace(html, std::regex("<[^>]*>"), " "),
+                                                    std::regex("\\s+"), " ");
+        for (const char* pair : {"\\linebreakerdisable Disable line-breaking processing.",
+                                 "\\linebreakerenable Re-enable line-breaking processing",
+                                 "maxemergencystretch Maximal allowed value of \\emergencystretch",
+                                 "maxtolerance Maximal allowed value of tolerance", "debug Print debugging info"})
+            EXPECT_NE(flat.find(pair), std::string::npos) << std::hex << flags << " " << pair << "\n" << flat;
+    }
 }
