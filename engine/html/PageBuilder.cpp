@@ -924,6 +924,15 @@ bool HungLabels(const BSubpage& labels, const BSubpage& text)
             2 * (label->GetLastObjectRight() - label->GetFirstObjectLeft()) > textRight - textLeft ||
             label->GetLastObjectRight() > textLeft)
             return false;
+        // A term is a word: not a code line's number, nor a symbol or picture set before its row.
+        int letters = 0, others = 0;
+        for (ListPosition q = label->objects.GetHeadPosition(); q;)
+            if (const CEDOCPhrase* phrase = AsPhrase(label->objects.GetNextValue(q)))
+                for (int i = 0; i < phrase->text.GetLength(); ++i)
+                    if (phrase->text.GetAt(i) != u' ')
+                        (IsWordLetter(phrase->text.GetAt(i)) ? letters : others) += 1;
+        if (letters < 2 || letters <= others)
+            return false;
         const float middle = 0.5f * (label->GetTop() + label->GetBottom());
         const BHybridLine* level = nullptr;
         for (const BHybridLine* line : lines)
