@@ -110,7 +110,7 @@ TEST(PageBuilderFlow, AHeadingNumberIsWrittenWithABlankBeforeItsTitle)
         Line("F1", 10, 72, 688, "Every crane is checked by the keepers before the ships come in at night.") +
         Line("F3", 14, 72, 660, "3.3") + Line("F3", 14, 110, 660, "Pilots") +
         Line("F1", 10, 72, 640, "The pilots bring every ship in and out of the harbour safely at night.");
-    for (uint32_t flags : {0x1u, 0x21u}) {
+    for (uint32_t flags : {0x1u, 0x21u, 0x31u}) {
         SCOPED_TRACE(flags);
         const std::string text = std::regex_replace(Convert(OnePage(content), flags), std::regex("<[^>]*>"), "");
         EXPECT_NE(text.find("3.2 Harbour cranes"), std::string::npos) << text;
@@ -365,7 +365,7 @@ TEST(PageBuilderFlow, TermsHungInTheMarginReadWithTheirParagraphs)
         WideSetFile("texlive-luatex/usr/share/doc/texlive-doc/lualatex/linebreaker/linebreaker-doc.pdf");
     if (pdf.empty())
         GTEST_SKIP() << "no wide-set file";
-    for (uint32_t flags : {0x1u, 0x21u}) {
+    for (uint32_t flags : {0x1u, 0x21u, 0x31u}) {
         const std::string html = Convert(pdf, flags, 1, 2);
         const std::string flat = std::regex_replace(std::regex_replace(html, std::regex("<[^>]*>"), " "),
                                                     std::regex("\\s+"), " ");
