@@ -731,6 +731,36 @@ void InsertIntoTree(BSubpage& root, BSegment* segment)
     node->orderedSegments.AddTail(segment);
 }
 
+// Segments that lie under the whole tree, put at the end of its reading: into a leaf root
+// after its segments, else into a leaf of their own after the root's last child, the root's
+// side-by-side children first going into a node of their own over that leaf.
+void ReadAfterTheTree(BSubpage& root, CEDOCObList& segments)
+{
+    if (segments.IsEmpty())
+        return;
+    if (root.children.IsEmpty()) {
+        root.textSegments.AddTailList(segments);
+        root.orderedSegments.AddTailList(segments);
+        segments.RemoveAll();
+        return;
+    }
+    if (root.GetCutDirection() != 1) {
+        auto* columns = new BSubpage(&root);
+        columns->CEDOCRect::operator=(root);
+        columns->children.AddTailList(root.children);
+        root.children.RemoveAll();
+        columns->RecomputeBounds();
+        root.children.AddTail(columns);
+    }
+    auto* leaf = new BSubpage(&root);
+    leaf->textSegments.AddTailList(segments);
+    leaf->orderedSegments.AddTailList(segments);
+    segments.RemoveAll();
+    leaf->RecomputeBounds();
+    root.children.AddTail(leaf);
+    root.SetParents();
+}
+
 // Plain mode: the graphics that are no page decoration go into the text flow as pictures, each
 // a segment of its own; the rest stay the page's and are not written.
 void MoveGraphicsIntoText(CEDOCPage& page, BSubpage& root, PageAnalysisRecord& record, const std::vector<CEDOCRect>& fields)
@@ -860,6 +890,82 @@ void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybri
         if (const CEDOCPhrase* key = best ? EndPhrase(*best, after) : nullptr)
             beside[key].push_back({segment, after, level, nullptr});
     }
+}
+
+// Terms hung in the margin left of the paragraphs they name (a description list set with its
+// labels outdented) stand in a leaf of their own beside the text, and were read as a column
+// apart from their paragraphs. A leaf whose every segment is one short line, level with the
+// first line of a paragraph of the leaf beside it (starting at that text's left edge, with room
+// over it), gives its segments to the margin numbers, which are written with their lines.
+bool HungLabels(const BSubpage& labels, const BSubpage& text)
+{
+    if (!labels.children.IsEmpty() || labels.orderedSegments.IsEmpty() ||
+        labels.orderedSegments.GetCount() != labels.textSegments.GetCount() + labels.structSegments.GetCount())
+        return false;
+    CEDOCObList segments(10);
+    text.CollectTextSegments(segments);
+    std::vector<const BHybridLine*> lines;
+    AddLinesOf(segments, lines);
+    if (lines.empty())
+        return false;
+    float textLeft = lines.front()->GetFirstObjectLeft(), textRight = lines.front()->GetLastObjectRight();
+    for (const BHybridLine* line : lines) {
+        textLeft = std::min(textLeft, line->GetFirstObjectLeft());
+        textRight = std::max(textRight, line->GetLastObjectRight());
+    }
+    for (ListPosition p = labels.orderedSegments.GetHeadPosition(); p;) {
+        const auto* segment =
+            dynamic_cast<const BTextSegment*>(static_cast<BSegment*>(labels.orderedSegments.GetNextValue(p)));
+        if (!segment || segment->lines.GetCount() != 1)
+            return false;
+        const auto* label = static_cast<const BHybridLine*>(segment->lines.GetHead());
+        const float height = label->GetHeight();
+        if (!(height > 0) || label->angle != 0 || label->objects.GetCount() > 3 ||
+            2 * (label->GetLastObjectRight() - label->GetFirstObjectLeft()) > textRight - textLeft ||
+            label->GetLastObjectRight() > textLeft)
+            return false;
+        // A term is a word: not a code line's number, nor a symbol or picture set before its row.
+        int letters = 0, others = 0;
+        for (ListPosition q = label->objects.GetHeadPosition(); q;)
+            if (const CEDOCPhrase* phrase = AsPhrase(label->objects.GetNextValue(q)))
+                for (int i = 0; i < phrase->text.GetLength(); ++i)
+                    if (phrase->text.GetAt(i) != u' ')
+                        (IsWordLetter(phrase->text.GetAt(i)) ? letters : others) += 1;
+        if (letters < 2 || letters <= others)
+            return false;
+        const float middle = 0.5f * (label->GetTop() + label->GetBottom());
+        const BHybridLine* level = nullptr;
+        for (const BHybridLine* line : lines)
+            if (StandLevel(*line, *label) && line->GetBottom() < middle && middle < line->GetTop())
+                level = line;
+        if (!level || level->GetFirstObjectLeft() > textLeft + level->GetHeight())
+            return false;
+        for (const BHybridLine* line : lines)
+            if (line != level && line->GetBottom() > level->GetBottom() &&
+                line->GetBottom() < level->GetTop() + 0.5f * level->GetHeight() &&
+                std::min(line->GetLastObjectRight(), level->GetLastObjectRight()) >
+                    std::max(line->GetFirstObjectLeft(), level->GetFirstObjectLeft()))
+                return false;
+    }
+    return true;
+}
+
+void TakeHungLabels(BSubpage& node, CEDOCObList& numbers)
+{
+    if (node.children.GetCount() >= 2 && node.GetCutDirection() == 0) {
+        auto* first = static_cast<BSubpage*>(node.children.GetHead());
+        ListPosition p = node.children.GetHeadPosition();
+        node.children.GetNextValue(p);
+        const auto* second = static_cast<const BSubpage*>(node.children.GetNextValue(p));
+        if (HungLabels(*first, *second)) {
+            numbers.AddTailList(first->orderedSegments);
+            first->orderedSegments.RemoveAll();
+            first->textSegments.RemoveAll();
+            first->structSegments.RemoveAll();
+        }
+    }
+    for (ListPosition p = node.children.GetHeadPosition(); p;)
+        TakeHungLabels(*static_cast<BSubpage*>(node.children.GetNextValue(p)), numbers);
 }
 
 // Whether the line holds nothing but a short number: a code line's number that the analysis
@@ -1048,7 +1154,12 @@ int BuildHtmlPage(HtmlStyleSheet& sheet, BSubpage& root, CEDOCObList& textBoxes,
     // A column of running line numbers stands beside the text as text boxes, as the RTF's
     // frames, rather than as a table column beside every line.
     CEDOCObList lineNumbers(10);
-    zones.AnalyzePageForHtml(page, root, textBoxes, &lineNumbers);
+    // A watermark across the page is read after the page's text, as the text export reads it.
+    CEDOCObList watermark(10);
+    zones.AnalyzePageForHtml(page, root, textBoxes, &lineNumbers, &watermark);
+    ReadAfterTheTree(root, watermark);
+    if (!settings.PlainMode())
+        TakeHungLabels(root, lineNumbers);
     // Each number is written with the line it numbers, so that the text reads line by line,
     // number and line together, as the page shows them.
     BesideMap beside;

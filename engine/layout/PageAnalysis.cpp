@@ -23,6 +23,7 @@
 #include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/layout/toolbox/ResultBorders.h"
 #include "engine/page/model/CEDOCFont.h"
+#include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCObGroup.h"
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
@@ -712,12 +713,57 @@ int BWSZones::AnalyzePageWithGivenZones(CEDOCPage& page, CEDOCObList& zoneRows, 
     return result;
 }
 
-void BWSZones::AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result, CEDOCObList* lineNumbers)
+// A watermark's phrases set upright, one a line, under the lowest text of the page: the HTML
+// cannot turn text, and at the slant's place the word would stand over the page's lines. Each
+// takes the length of its slanted baseline and its own size; the slanted phrases are deleted.
+BTextSegment* BWSZones::UprightUnder(CEDOCObList& skewed, const BSubpage& root)
+{
+    CEDOCObList segments(10);
+    root.CollectTextSegments(segments);
+    root.CollectStructureSegments(segments);
+    float lowest = root.bottom, left = root.left;
+    for (ListPosition p = segments.GetHeadPosition(); p;) {
+        const BSegment* segment = static_cast<const BSegment*>(segments.GetNextValue(p));
+        lowest = std::min(lowest, segment->bottom);
+        left = std::min(left, segment->left);
+    }
+    CEDOCObList upright(10);
+    while (!skewed.IsEmpty()) {
+        CEDOCObject* object = skewed.RemoveHead();
+        if (const CEDOCPhrase* phrase = AsPhrase(object)) {
+            float length = std::max(phrase->right - phrase->left, phrase->top - phrase->bottom);
+            if (!phrase->letters.IsEmpty()) {
+                const auto* first = dynamic_cast<const CEDOCLetter*>(phrase->letters.GetHead());
+                const auto* last = dynamic_cast<const CEDOCLetter*>(phrase->letters.GetTail());
+                if (first && last)
+                    length = std::hypot(last->baselineEnd.x - first->baselineStart.x,
+                                        last->baselineEnd.y - first->baselineStart.y);
+            }
+            CEDOCPhrase* level = CEDOCPhrase::CopyWithoutLetters(*phrase);
+            level->angle = 0;
+            level->orientation = 0;
+            lowest -= 0.5f * phrase->size;
+            level->Set(left, lowest, left + length, lowest - phrase->size);
+            lowest -= phrase->size;
+            upright.AddTail(level);
+        }
+        delete object;
+    }
+    auto* segment = new BTextSegment(record);
+    BuildHybridLines(upright, segment->lines, false, false, nullptr, false, false, false, false, additions.LineJoin());
+    segment->RecomputeBounds();
+    return segment;
+}
+
+void BWSZones::AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result, CEDOCObList* lineNumbers,
+                                  CEDOCObList* setApart)
 {
     mode = kModeHtml;
     PageWork work;
     BTextSegment* numbers = lineNumbers ? new BTextSegment(record) : nullptr;
-    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, nullptr, numbers, &work.facts);
+    CEDOCObList skewed(10);
+    CollectPageObjects(page, work.heldBack, work.contentBox, work.pieces, setApart ? &skewed : nullptr, numbers,
+                       &work.facts);
     if (numbers && numbers->lines.IsEmpty()) {
         delete numbers;
         numbers = nullptr;
@@ -732,6 +778,8 @@ void BWSZones::AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& 
         SplitTextBox(static_cast<BTextSegment*>(ordered.RemoveHead()), result, mode, page);
     if (numbers)
         SplitTextBox(numbers, *lineNumbers, mode, page);
+    if (!skewed.IsEmpty())
+        SplitTextBox(UprightUnder(skewed, root), *setApart, mode, page);
     // The finished segments stay in the leaves for the caller, who releases them once written.
     DeleteAll(page.phrases);
     CleanUp(page, work);

@@ -110,7 +110,7 @@ TEST(PageBuilderFlow, AHeadingNumberIsWrittenWithABlankBeforeItsTitle)
         Line("F1", 10, 72, 688, "Every crane is checked by the keepers before the ships come in at night.") +
         Line("F3", 14, 72, 660, "3.3") + Line("F3", 14, 110, 660, "Pilots") +
         Line("F1", 10, 72, 640, "The pilots bring every ship in and out of the harbour safely at night.");
-    for (uint32_t flags : {0x1u, 0x31u}) {
+    for (uint32_t flags : {0x1u, 0x21u, 0x31u}) {
         SCOPED_TRACE(flags);
         const std::string text = std::regex_replace(Convert(OnePage(content), flags), std::regex("<[^>]*>"), "");
         EXPECT_NE(text.find("3.2 Harbour cranes"), std::string::npos) << text;
@@ -325,4 +325,54 @@ TEST(PageBuilderFlow, ShortLinesKeepTheWidthTheyWereBrokenIn)
     ASSERT_TRUE(std::regex_search(html, m, std::regex(R"(<P class="(p\d+) ft\d+">library\(harbour\))"))) << html;
     // The widest line's 33 Courier characters take 264 px of the 720 px column.
     EXPECT_NEAR(RuleValue(html, "\\." + m[1].str(), "padding-right"), 720 - 264, 2) << html;
+}
+
+// A watermark set across two columns at a slant fills the gutter between them: left in the
+// analysis, it joined the columns into rows read across the page. Kept apart, the columns read
+// one after the other and the watermark's word follows the page's text, upright.
+TEST(PageBuilderFlow, AWatermarkAcrossColumnsIsReadAfterThem)
+{
+    const char* words[] = {"amber", "birch", "cedar", "delta", "ember", "fjord", "grove", "heath",
+                           "inlet", "jetty", "knoll", "ledge", "marsh", "niche", "oasis", "plain"};
+    std::string content;
+    for (int side = 0; side < 2; ++side)
+        for (int row = 0; row < 16; ++row) {
+            std::string text = std::string(side ? "right" : "left") + words[row];
+            for (int k = 0; k < 6; ++k)
+                text += std::string(" ") + words[(row + k + 1) % 16];
+            content += Line("F1", 10, side ? 320 : 72, 700 - 14 * row, text);
+        }
+    // Grey letters 120 points high turned by 45 degrees across both columns and the gutter.
+    content += "0.8 g BT /F3 120 Tf 0.7071 0.7071 -0.7071 0.7071 150 420 Tm (DRAFT) Tj ET\n";
+    const std::string html = Convert(OnePage(content), 0x1);
+    const std::string text = std::regex_replace(html, std::regex("<[^>]*>"), " ");
+    const size_t lastLeft = text.find("leftplain"), firstRight = text.find("rightamber");
+    const size_t mark = text.find("DRAFT");
+    ASSERT_NE(lastLeft, std::string::npos) << html;
+    ASSERT_NE(firstRight, std::string::npos) << html;
+    ASSERT_NE(mark, std::string::npos) << html;
+    EXPECT_LT(lastLeft, firstRight) << html;
+    EXPECT_LT(text.find("rightplain"), mark) << html;
+    EXPECT_EQ(html.find("<TABLE"), std::string::npos) << html;
+}
+
+// Terms hung in the margin left of the paragraphs they name (a description list with its labels
+// outdented, set flush right against the text) read with their paragraphs, each before its
+// text: the analysis gives them as a column of their own beside the text.
+TEST(PageBuilderFlow, TermsHungInTheMarginReadWithTheirParagraphs)
+{
+    const std::string pdf =
+        WideSetFile("texlive-luatex/usr/share/doc/texlive-doc/lualatex/linebreaker/linebreaker-doc.pdf");
+    if (pdf.empty())
+        GTEST_SKIP() << "no wide-set file";
+    for (uint32_t flags : {0x1u, 0x21u, 0x31u}) {
+        const std::string html = Convert(pdf, flags, 1, 2);
+        const std::string flat = std::regex_replace(std::regex_replace(html, std::regex("<[^>]*>"), " "),
+                                                    std::regex("\\s+"), " ");
+        for (const char* pair : {"\\linebreakerdisable Disable line-breaking processing.",
+                                 "\\linebreakerenable Re-enable line-breaking processing",
+                                 "maxemergencystretch Maximal allowed value of \\emergencystretch",
+                                 "maxtolerance Maximal allowed value of tolerance", "debug Print debugging info"})
+            EXPECT_NE(flat.find(pair), std::string::npos) << std::hex << flags << " " << pair << "\n" << flat;
+    }
 }

@@ -80,8 +80,12 @@ public:
                                   CEDOCObList* skewed);
     // HTML: the finished segments stay in the leaves of `root`; text-box paragraphs go to
     // `result`, and when `lineNumbers` is given, the segments of a running line-number column
-    // to it. The caller releases the tree's segments when done with them.
-    void AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result, CEDOCObList* lineNumbers = nullptr);
+    // to it. When `setApart` is given, a watermark set across the page at a slant is kept out
+    // of the analysis and comes back there as finished paragraphs of upright lines under the
+    // page's text, for the caller to put at the end of its reading. The caller releases the
+    // tree's segments when done with them.
+    void AnalyzePageForHtml(CEDOCPage& page, BSubpage& root, CEDOCObList& result, CEDOCObList* lineNumbers = nullptr,
+                            CEDOCObList* setApart = nullptr);
     // CSV: the page's tables (finished structure segments) in reading order.
     void AnalyzePageForTables(CEDOCPage& page, CEDOCObList& tables);
 
@@ -98,6 +102,7 @@ public:
     // A column of at least ten lines whose first phrases count 1, 2, 3 ... down the page.
     bool FindNumberedLines(const CEDOCObList& lines, std::list<ListPosition>& positions) const;
     void ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segment) const;
+    BTextSegment* UprightUnder(CEDOCObList& skewed, const BSubpage& root);
 
     // Every segment of one page's analysis takes its id here.
     PageAnalysisRecord record;
