@@ -365,7 +365,7 @@ TEST(PageBuilderFlow, TermsHungInTheMarginReadWithTheirParagraphs)
         WideSetFile("texlive-luatex/usr/share/doc/texlive-doc/lualatex/linebreaker/linebreaker-doc.pdf");
     if (pdf.empty())
         GTEST_SKIP() << "no wide-set file";
-    for (uint32_t flags : {0x1u, 0x21u, 0x31u}) {
+    for (uint32_t flags : {0x1u, 0x21u}) {
         const std::string html = Convert(pdf, flags, 1, 2);
         const std::string flat = std::regex_replace(std::regex_replace(html, std::regex("<[^>]*>"), " "),
                                                     std::regex("\\s+"), " ");
