@@ -98,6 +98,20 @@ void LinesBand(const BStructSegment& structure, float& top, float& bottom)
     }
 }
 
+// Whether an object of the segment beside the structure has its middle between low and high.
+bool MiddleBetween(BTextSegment& segment, const CEDOCRect& structure, float low, float high)
+{
+    if (!(low < high))
+        return false;
+    for (CEDOCObject* o = segment.FirstObject(); o; o = segment.NextObject()) {
+        const CEDOCConstruct* box = AsConstruct(o);
+        const float middle = 0.5f * (box->top + box->bottom);
+        if (middle > low && middle <= high && box->right > structure.left && box->left < structure.right)
+            return true;
+    }
+    return false;
+}
+
 // The object joins the line whose text its middle stands beside (the nearest one), in its
 // place from left to right.
 void AddBesideItsLine(BStructSegment& structure, CEDOCObject* object)
@@ -171,8 +185,13 @@ void BWSZones::CutTextAroundStructures(CEDOCObList& textSegs, const CEDOCObList&
                 textSegs.RemoveAt(at);
                 delete s;
             };
-            if (top < s->top) {
-                pieces.AddTail(s->SplitAtEdge(2, top, page));
+            // Only where text would come in beside what reaches out of the lines; elsewhere the
+            // cut stays at the box.
+            const float cutTop = listLines && MiddleBetween(*s, *structure, top, structure->top) ? top : structure->top;
+            const float cutBottom =
+                listLines && MiddleBetween(*s, *structure, structure->bottom, bottom) ? bottom : structure->bottom;
+            if (cutTop < s->top) {
+                pieces.AddTail(s->SplitAtEdge(2, cutTop, page));
                 if (s->GetObjectCount() == 0) {
                     drop();
                     continue;
@@ -180,8 +199,8 @@ void BWSZones::CutTextAroundStructures(CEDOCObList& textSegs, const CEDOCObList&
             }
             if (!Overlaps(*s, *structure))
                 continue;
-            if (bottom > s->bottom) {
-                pieces.AddTail(s->SplitAtEdge(3, bottom, page));
+            if (cutBottom > s->bottom) {
+                pieces.AddTail(s->SplitAtEdge(3, cutBottom, page));
                 if (s->GetObjectCount() == 0) {
                     drop();
                     continue;
