@@ -432,6 +432,63 @@ TEST_F(PageDriversTest, TextJoinsBrokenWordsTheListKnows)
     }
 }
 
+// A note set beside a tall sign inside a list: the sign, twice the text's size, stands between
+// the note's first two lines and is taken for the marker of the second, so a list starts there
+// whose box reaches up beside the note's first line. That line reads before the rest of the
+// note, in the text and in the HTML, and is never glued to the list's last item.
+TEST_F(PageDriversTest, TextAboveAListItsTallMarkerReachesStaysAboveIt)
+{
+    struct Line {
+        double x, y, size;
+        const char* text;
+    };
+    const Line lines[] = {
+        {104.7, 739, 12, "\\267"},
+        {114.9, 739, 12, "Lorem ipsum dolor sit amet, consectetur adipiscing elit. Nam aliquet quis"},
+        {114.9, 721.7, 12, "lectus elementum fermentum."},
+        {173.9, 689.9, 12, "Fusce aliquet augue sapien, non efficitur mi ornare sed. Morbi dic-"},
+        {128.0, 677.5, 24.8, "\\267"},
+        {173.9, 672.6, 12, "tum felis. Pellentesque tortor lacus, semper et neque vitae, egestas"},
+        {173.9, 655.2, 12, "commodo nisl."},
+        {104.7, 622, 12, "\\267"},
+        {114.9, 622, 12, "Last and finally"},
+        {103.0, 596.6, 12, "It may contain other environments too, but in that case, you should prefer the"},
+        {85.0, 579.2, 12, "environment API (see Section 3.2):"},
+    };
+    std::string content;
+    for (const Line& line : lines) {
+        char head[64];
+        std::snprintf(head, sizeof head, "BT /F1 %.1f Tf %.1f %.1f Td (", line.size, line.x, line.y);
+        content += head + std::string(line.text) + ") Tj ET ";
+    }
+    const std::u16string pdf = Write("note.pdf", PagesPdf({content}));
+
+    int result = 0;
+    const std::string text = Text(pdf, 0, result);
+    EXPECT_EQ(result, CPI_OK);
+    CPIHTML4OPTIONS htmlOptions{};
+    htmlOptions.cbSize = CPI_HTML4OPTIONS_SIZE;
+    htmlOptions.flags = 0x1;
+    htmlOptions.jpegQuality = 75;
+    htmlOptions.resolution = 96;
+    const fs::path htmlPath = folder_ / "note.html";
+    EXPECT_EQ(ConvertToHTML4File(pdf.c_str(), Wide(htmlPath.string()).c_str(), nullptr, nullptr, -1, -1, nullptr,
+                                 htmlOptions, info_),
+              CPI_OK);
+    const std::string html = fs::exists(htmlPath) ? tide_test::ReadWholeFile(htmlPath) : std::string();
+    for (const std::string* out : {&text, &html}) {
+        SCOPED_TRACE(*out);
+        const char* order[] = {"fermentum", "Fusce", "dic", "tum", "egestas", "commodo", "Last", "finally", "contain"};
+        size_t at = 0;
+        for (const char* word : order) {
+            const size_t found = out->find(word, at);
+            ASSERT_NE(found, std::string::npos) << word;
+            at = found + 1;
+        }
+        EXPECT_EQ(out->find("finallyFusce"), std::string::npos);
+    }
+}
+
 // A symbolic font's code 12 under a name nothing knows comes through as U+000C: the text keeps
 // one form feed, the page break, so the pages stay apart.
 TEST_F(PageDriversTest, TextHasFormFeedsOnlyBetweenPages)

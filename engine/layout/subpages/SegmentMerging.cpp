@@ -76,6 +76,69 @@ bool IsSeparatorBetween(const CEDOCPage& page, const CEDOCRect& a, const CEDOCRe
     return false;
 }
 
+// A confirmed list: its lines are final, and the writers read only the lines of its items.
+bool HoldsBuiltList(const BStructSegment& structure)
+{
+    return structure.structure && structure.GetKind() == kSegmentList && !structure.lines.IsEmpty();
+}
+
+// The span of the lines' text (their measured extents, which leave out a taller marker or
+// picture), within the segment's own.
+void LinesBand(const BStructSegment& structure, float& top, float& bottom)
+{
+    float high = structure.bottom, low = structure.top;
+    for (ListPosition p = structure.lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = static_cast<const BHybridLine*>(structure.lines.GetNextValue(p));
+        high = std::max(high, line->GetTop());
+        low = std::min(low, line->GetBottom());
+    }
+    if (high > low) {
+        top = std::min(top, high);
+        bottom = std::max(bottom, low);
+    }
+}
+
+// Whether an object of the segment beside the structure has its middle between low and high.
+bool MiddleBetween(BTextSegment& segment, const CEDOCRect& structure, float low, float high)
+{
+    if (!(low < high))
+        return false;
+    for (CEDOCObject* o = segment.FirstObject(); o; o = segment.NextObject()) {
+        const CEDOCConstruct* box = AsConstruct(o);
+        const float middle = 0.5f * (box->top + box->bottom);
+        if (middle > low && middle <= high && box->right > structure.left && box->left < structure.right)
+            return true;
+    }
+    return false;
+}
+
+// The object joins the line whose text its middle stands beside (the nearest one), in its
+// place from left to right.
+void AddBesideItsLine(BStructSegment& structure, CEDOCObject* object)
+{
+    const CEDOCConstruct* box = AsConstruct(object);
+    const float middle = 0.5f * (box->top + box->bottom);
+    BHybridLine* nearest = nullptr;
+    float distance = 0;
+    for (ListPosition p = structure.lines.GetHeadPosition(); p;) {
+        auto* line = static_cast<BHybridLine*>(structure.lines.GetNextValue(p));
+        const float d = middle > line->GetTop() ? middle - line->GetTop()
+                        : middle < line->GetBottom() ? line->GetBottom() - middle : 0.0f;
+        if (!nearest || d < distance) {
+            nearest = line;
+            distance = d;
+        }
+    }
+    CEDOCObList& objects = nearest->objects;
+    ListPosition p = nearest->angle == 0 ? objects.GetHeadPosition() : nullptr;
+    while (p && AsConstruct(objects.GetAtValue(p))->left <= box->left)
+        objects.GetNext(p);
+    if (p)
+        objects.InsertBefore(p, object);
+    else
+        nearest->AddObject(object);
+}
+
 const CEDOCPhrase* DominantOf(const BSegment& segment)
 {
     DominantPhraseTally tally;
@@ -106,6 +169,13 @@ void BWSZones::CutTextAroundStructures(CEDOCObList& textSegs, const CEDOCObList&
     for (ListPosition z = structSegs.GetHeadPosition(); z;) {
         auto* structure = static_cast<BStructSegment*>(structSegs.GetNextValue(z));
         CEDOCObList pieces(10);
+        // A built list takes no lines of its own any more: text above its first line or below
+        // its last, beside a marker or picture of the list that reaches out of its lines, is cut
+        // off as text; what it takes goes to the line it stands beside.
+        const bool listLines = HoldsBuiltList(*structure);
+        float top = structure->top, bottom = structure->bottom;
+        if (listLines)
+            LinesBand(*structure, top, bottom);
         for (ListPosition p = textSegs.GetHeadPosition(); p;) {
             ListPosition at = p;
             auto* s = static_cast<BTextSegment*>(textSegs.GetNextValue(p));
@@ -115,8 +185,13 @@ void BWSZones::CutTextAroundStructures(CEDOCObList& textSegs, const CEDOCObList&
                 textSegs.RemoveAt(at);
                 delete s;
             };
-            if (structure->top < s->top) {
-                pieces.AddTail(s->SplitAtEdge(2, structure->top, page));
+            // Only where text would come in beside what reaches out of the lines; elsewhere the
+            // cut stays at the box.
+            const float cutTop = listLines && MiddleBetween(*s, *structure, top, structure->top) ? top : structure->top;
+            const float cutBottom =
+                listLines && MiddleBetween(*s, *structure, structure->bottom, bottom) ? bottom : structure->bottom;
+            if (cutTop < s->top) {
+                pieces.AddTail(s->SplitAtEdge(2, cutTop, page));
                 if (s->GetObjectCount() == 0) {
                     drop();
                     continue;
@@ -124,8 +199,8 @@ void BWSZones::CutTextAroundStructures(CEDOCObList& textSegs, const CEDOCObList&
             }
             if (!Overlaps(*s, *structure))
                 continue;
-            if (structure->bottom > s->bottom) {
-                pieces.AddTail(s->SplitAtEdge(3, structure->bottom, page));
+            if (cutBottom > s->bottom) {
+                pieces.AddTail(s->SplitAtEdge(3, cutBottom, page));
                 if (s->GetObjectCount() == 0) {
                     drop();
                     continue;
@@ -148,8 +223,13 @@ void BWSZones::CutTextAroundStructures(CEDOCObList& textSegs, const CEDOCObList&
             if (!s->IsEmpty()) {
                 CEDOCObList texts(10);
                 s->TakeObjectsBack(texts, page);
-                for (ListPosition q = texts.GetHeadPosition(); q;)
-                    structure->AddObjectToLines(texts.GetNextValue(q));
+                for (ListPosition q = texts.GetHeadPosition(); q;) {
+                    CEDOCObject* object = texts.GetNextValue(q);
+                    if (listLines)
+                        AddBesideItsLine(*structure, object);
+                    else
+                        structure->AddObjectToLines(object);
+                }
             }
             delete s;
         }

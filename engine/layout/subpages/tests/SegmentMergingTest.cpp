@@ -97,6 +97,65 @@ TEST(SegmentMerging, CutTextAroundStructures)
         delete texts.RemoveHead();
 }
 
+// A built list whose first marker stands taller than its line: a line of text above the list's
+// first line, inside its box beside that marker, stays text of its own; a word beside one of the
+// list's lines joins that line in its place, not the list's last line.
+TEST(SegmentMerging, CutTextAroundABuiltListKeepsToItsLines)
+{
+    Merging m;
+    auto* list = m.Own(new BStructSegment(m.record, 1));
+    const auto line = [&](std::initializer_list<CEDOCPhrase*> phrases) {
+        auto* l = new BHybridLine();
+        for (CEDOCPhrase* phrase : phrases)
+            l->AddObject(phrase);
+        l->SortAndMeasure();
+        list->lines.AddTail(l);
+    };
+    line({m.factory.PhraseIn(u"\u2022", CEDOCRect(60, 716, 72, 694), 22),
+          m.factory.PhraseIn(u"alpha", CEDOCRect(80, 700, 120, 690)),
+          m.factory.PhraseIn(u"beta", CEDOCRect(125, 700, 150, 690))});
+    line({m.factory.PhraseIn(u"gamma", CEDOCRect(80, 688, 120, 678))});
+    line({m.factory.PhraseIn(u"\u2022", CEDOCRect(60, 676, 66, 666)),
+          m.factory.PhraseIn(u"delta", CEDOCRect(80, 676, 120, 666))});
+    list->Set(60, 716, 300, 666);
+    list->BuildList(0, false);
+    ASSERT_EQ(list->GetKind(), kSegmentList);
+
+    CEDOCObList texts(10), structures(10);
+    structures.AddTail(list);
+    auto* above = new BTextSegment(m.record, 80, 290, 712, 702);
+    above->AddPhrase(m.factory.PhraseIn(u"above", CEDOCRect(80, 711, 120, 703)));
+    above->AddPhrase(m.factory.PhraseIn(u"words", CEDOCRect(125, 711, 160, 703)));
+    above->BuildLines(m.page, m.page.pageRect);
+    texts.AddTail(above);
+    auto* beside = new BTextSegment(m.record, 200, 260, 688, 678);
+    beside->AddPhrase(m.factory.PhraseIn(u"extra", CEDOCRect(200, 688, 240, 678)));
+    beside->BuildLines(m.page, m.page.pageRect);
+    texts.AddTail(beside);
+    m.zones.CutTextAroundStructures(texts, structures, m.page);
+
+    ASSERT_EQ(texts.GetCount(), 1);
+    EXPECT_EQ(ObjectsIn(*static_cast<BSegment*>(texts.GetHead())), 2);
+    const auto words = [](const BHybridLine& l) {
+        std::string out;
+        for (ListPosition p = l.objects.GetHeadPosition(); p;) {
+            const auto* phrase = static_cast<const CEDOCPhrase*>(l.objects.GetNextValue(p));
+            out += (out.empty() ? "" : " ") + std::string(phrase->text.GetLength() == 1 ? "*" : "");
+            for (int i = 0; phrase->text.GetLength() > 1 && i < phrase->text.GetLength(); ++i)
+                out += static_cast<char>(phrase->text.GetBuffer()[i]);
+        }
+        return out;
+    };
+    ASSERT_EQ(list->lines.GetCount(), 3);
+    EXPECT_EQ(words(*static_cast<BHybridLine*>(list->lines.GetHead())), "* alpha beta");
+    const ListPosition second = list->lines.GetHeadPosition()->next;
+    EXPECT_EQ(words(*static_cast<BHybridLine*>(list->lines.GetAt(second))), "gamma extra");
+    EXPECT_EQ(words(*static_cast<BHybridLine*>(list->lines.GetTail())), "* delta");
+    EXPECT_EQ(layout_test::CheckSegments(texts, &m.page), "");
+    while (!texts.IsEmpty())
+        delete texts.RemoveHead();
+}
+
 TEST(SegmentMerging, MergeOverlappingSegments)
 {
     Merging m;
