@@ -112,7 +112,9 @@ bool DrawnOverRun(const CEDOCPhrase& run, const CEDOCPhrase& next, int lastScrip
 // whole stretch but draws its glyphs at their own advances; over a long stretch the two drift
 // apart by a fraction of a point, which opens a gap between a word and a script after it. The
 // word gets a group of its own (spacing 0, as it already has) so that its stretch starts at the
-// word. Left alone when the word is not plain text after a blank.
+// word. A group that holds the word alone without a control word (a face that differs only on
+// the page) is no stretch of its own to a word processor: the spacing goes inside it. Left alone
+// when the word is not plain text after a blank.
 void IsolateLastWord(std::u16string& text)
 {
     size_t end = text.size();
@@ -122,7 +124,13 @@ void IsolateLastWord(std::u16string& text)
     while (start > 0 && text[start - 1] != u' ' && text[start - 1] != u'{' && text[start - 1] != u'}' &&
            text[start - 1] != u'\\')
         --start;
-    if (start == end || start == 0 || text[start - 1] != u' ')
+    if (start == end || start == 0)
+        return;
+    if (text[start - 1] == u'{' && start >= 2 && text[start - 2] == u' ' && end < text.size()) {
+        text.insert(start, u"\\expndtw0 ");
+        return;
+    }
+    if (text[start - 1] != u' ')
         return;
     text.insert(end, u"}");
     text.insert(start, u"{\\expndtw0 ");

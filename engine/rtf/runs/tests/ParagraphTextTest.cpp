@@ -264,6 +264,21 @@ TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
     }
 }
 
+// A word in a face of the page that is written as the same face stands in a group without a
+// control word, which a word processor sets as one stretch with the words before it: the
+// spacing word goes into that group, so that the script is set against the word.
+TEST(ParagraphText, ScriptAfterAWordInAnotherFaceOfTheSameName)
+{
+    Group group;
+    CEDOCFont other = group.font;
+    other.avgCharWidth = group.font.avgCharWidth + 1;
+    group.Add(u"and", 0, 15);
+    group.Add(u"a", 18, 5)->font = &other;
+    group.Add(u"1", 23, 3, 6, CEDOCPhrase::kLoweredScript)->scriptOffset = -2;
+    group.Add(u", b", 26, 12);
+    EXPECT_EQ(Texts(group.Build().runs), (std::vector<std::string>{"and {\\expndtw0 a}{\\fs12 \\dn4 1}, b"}));
+}
+
 TEST(ParagraphText, ScriptRunWritesItsShift)
 {
     Group group;
