@@ -113,8 +113,8 @@ bool DrawnOverRun(const CEDOCPhrase& run, const CEDOCPhrase& next, int lastScrip
 // apart by a fraction of a point, which opens a gap between a word and a script after it. The
 // word gets a group of its own (spacing 0, as it already has) so that its stretch starts at the
 // word. A group that holds the word alone without a control word (a face that differs only on
-// the page) is no stretch of its own to a word processor: the spacing goes inside it. Left alone
-// when the word is not plain text after a blank.
+// the page) is no stretch of its own to a word processor, which sets it on with the words before
+// the blank: the spacing goes inside it. Left alone when the word is not plain text after a blank.
 void IsolateLastWord(std::u16string& text)
 {
     size_t end = text.size();
@@ -126,7 +126,21 @@ void IsolateLastWord(std::u16string& text)
         --start;
     if (start == end || start == 0)
         return;
-    if (text[start - 1] == u'{' && start >= 2 && text[start - 2] == u' ' && end < text.size()) {
+    if (text[start - 1] == u'{' && end < text.size()) {
+        // The blank must end a word of the same stretch, not a control word or a group.
+        size_t before = start - 1;
+        if (before < 2 || text[before - 1] != u' ')
+            return;
+        size_t word = before - 2;
+        if (text[word] == u' ' || text[word] == u'{' || text[word] == u'}')
+            return;
+        auto controlWordPart = [](char16_t c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+        };
+        while (word > 0 && controlWordPart(text[word]))
+            --word;
+        if (text[word] == u'\\')
+            return;
         text.insert(start, u"\\expndtw0 ");
         return;
     }

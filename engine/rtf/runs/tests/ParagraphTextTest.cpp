@@ -279,6 +279,23 @@ TEST(ParagraphText, ScriptAfterAWordInAnotherFaceOfTheSameName)
     EXPECT_EQ(Texts(group.Build().runs), (std::vector<std::string>{"and {\\expndtw0 a}{\\fs12 \\dn4 1}, b"}));
 }
 
+// After a blank that follows a group, the word's group has no words before it to set on with.
+TEST(ParagraphText, ScriptAfterAWordInAnotherFaceAfterAGroup)
+{
+    Group group;
+    CEDOCFont other = group.font;
+    other.avgCharWidth = group.font.avgCharWidth + 1;
+    CEDOCFont symbols = group.font;
+    symbols.faceName = CEDOCString(u"Courier New");
+    group.Add(u"1", 0, 5);
+    group.Add(u"-", 8, 5)->font = &symbols;
+    group.Add(u"e", 16, 5)->font = &other;
+    group.Add(u"n", 19, 3, 6, CEDOCPhrase::kRaisedScript)->scriptOffset = 3;
+    const std::vector<std::string> texts = Texts(group.Build().runs);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "1 {\\f1 -} {e}{\\fs12 \\up6 n}");
+}
+
 TEST(ParagraphText, ScriptRunWritesItsShift)
 {
     Group group;
