@@ -113,7 +113,9 @@ bool DrawnOverRun(const CEDOCPhrase& run, const CEDOCPhrase& next, int lastScrip
 // whole stretch but draws its glyphs at their own advances; over a long stretch the two drift
 // apart by a fraction of a point, which opens a gap between a word and a script after it. The
 // word gets a group of its own (spacing 0, as it already has) so that its stretch starts at the
-// word. Left alone when the word is not plain text after a blank.
+// word. A group that holds the word alone without a control word (a face that differs only on
+// the page) is no stretch of its own to a word processor, which sets it on with the words before
+// it: the spacing goes inside it. Left alone when the word is not plain text after a blank.
 void IsolateLastWord(std::u16string& text)
 {
     size_t end = text.size();
@@ -123,7 +125,32 @@ void IsolateLastWord(std::u16string& text)
     while (start > 0 && text[start - 1] != u' ' && text[start - 1] != u'{' && text[start - 1] != u'}' &&
            text[start - 1] != u'\\')
         --start;
-    if (start == end || start == 0 || text[start - 1] != u' ')
+    if (start == end || start == 0)
+        return;
+    if (text[start - 1] == u'{' && end < text.size()) {
+        // The blank before the group must part two words of the stretch, the first after a
+        // blank of text: a stretch of one word has no length to drift over.
+        auto boundary = [](char16_t c) { return c == u' ' || c == u'{' || c == u'}' || c == u'\\'; };
+        auto controlWordPart = [](char16_t c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+        };
+        if (start < 2 || text[start - 2] != u' ')
+            return;
+        const size_t blank = start - 2;
+        size_t word = blank;
+        while (word > 0 && !boundary(text[word - 1]))
+            --word;
+        if (word == blank || word < 2 || text[word - 1] != u' ')
+            return;
+        size_t before = word - 1;
+        while (before > 0 && controlWordPart(text[before - 1]))
+            --before;
+        if (before > 0 && text[before - 1] == u'\\')
+            return;
+        text.insert(start, u"\\expndtw0 ");
+        return;
+    }
+    if (text[start - 1] != u' ')
         return;
     text.insert(end, u"}");
     text.insert(start, u"{\\expndtw0 ");

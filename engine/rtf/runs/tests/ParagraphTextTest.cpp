@@ -264,6 +264,51 @@ TEST(ParagraphText, ScriptsKeepTheirSizeAndShift)
     }
 }
 
+// A word in a face of the page that is written as the same face stands in a group without a
+// control word, which a word processor sets as one stretch with the words before it: the
+// spacing word goes into that group, so that the script is set against the word. A stretch of
+// one word, or a group before the blank, leaves nothing to drift over.
+TEST(ParagraphText, ScriptAfterAWordInAnotherFaceOfTheSameName)
+{
+    enum Face { kPlain, kOther, kSymbols };
+    struct Piece {
+        const char16_t* text;
+        float left;
+        float width;
+        Face face;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Piece> words;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"words before", {{u"its character, and", 0, 80, kPlain}, {u"a", 83, 5, kOther}},
+         "its character, and {\\expndtw0 a}{\\fs12 \\dn4 1}"},
+        {"one word before", {{u"1", 0, 5, kPlain}, {u"a", 8, 5, kOther}}, "1 {a}{\\fs12 \\dn4 1}"},
+        {"group before",
+         {{u"1", 0, 5, kPlain}, {u"-", 8, 5, kSymbols}, {u"a", 16, 5, kOther}},
+         "1 {\\f1 -} {a}{\\fs12 \\dn4 1}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Group group;
+        CEDOCFont other = group.font;
+        other.avgCharWidth = group.font.avgCharWidth + 1;
+        CEDOCFont symbols = group.font;
+        symbols.faceName = CEDOCString(u"Courier New");
+        float right = 0;
+        for (const Piece& piece : c.words) {
+            CEDOCPhrase* phrase = group.Add(piece.text, piece.left, piece.width);
+            if (piece.face != kPlain)
+                phrase->font = piece.face == kOther ? &other : &symbols;
+            right = piece.left + piece.width;
+        }
+        group.Add(u"1", right, 3, 6, CEDOCPhrase::kLoweredScript)->scriptOffset = -2;
+        EXPECT_EQ(Texts(group.Build().runs), (std::vector<std::string>{c.text}));
+    }
+}
+
 TEST(ParagraphText, ScriptRunWritesItsShift)
 {
     Group group;
