@@ -780,9 +780,10 @@ void AddPagePictures(CEDOCPage& page, CPXPage& model)
 
 // A margin line number and the line it numbers: the line beside it that shares more than half
 // of the lower one's height, the nearest of them; the number goes before the line's first
-// phrase when it stands left of the line, after its last when right of it. A number beside an
-// empty line follows the lowest line above it (or, above every line, goes before the highest
-// line below it), so that the numbers still read in their order.
+// phrase when it stands left of the line (after its last when the line goes on with a word the
+// line above breaks), after its last when right of it. A number beside an empty line follows
+// the lowest line above it (or, above every line, goes before the highest line below it), so
+// that the numbers still read in their order.
 using BesideMap = std::unordered_map<const CEDOCPhrase*, std::vector<BesideNumber>>;
 
 void AddLinesOf(const CEDOCObList& segments, std::vector<const BHybridLine*>& lines)
