@@ -810,9 +810,10 @@ void AddPagePictures(CEDOCPage& page, CPXPage& model)
 
 // A margin line number and the line it numbers: the line beside it that shares more than half
 // of the lower one's height, the nearest of them; the number goes before the line's first
-// phrase when it stands left of the line, after its last when right of it. A number beside an
-// empty line follows the lowest line above it (or, above every line, goes before the highest
-// line below it), so that the numbers still read in their order.
+// phrase when it stands left of the line (after its last when the line goes on with a word the
+// line above breaks), after its last when right of it. A number beside an empty line follows
+// the lowest line above it (or, above every line, goes before the highest line below it), so
+// that the numbers still read in their order.
 using BesideMap = std::unordered_map<const CEDOCPhrase*, std::vector<BesideNumber>>;
 
 void AddLinesOf(const CEDOCObList& segments, std::vector<const BHybridLine*>& lines)
@@ -848,6 +849,42 @@ bool StandLevel(const BHybridLine& a, const BHybridLine& b)
     const float shared = std::min(a.GetTop(), b.GetTop()) - std::max(a.GetBottom(), b.GetBottom());
     const float lower = std::min(a.GetTop() - a.GetBottom(), b.GetTop() - b.GetBottom());
     return shared > 0.5f * lower;
+}
+
+// Whether the line over this one in its column ends with a hyphen: the line's first word is
+// the rest of a broken word.
+bool ContinuesAWord(const BHybridLine& line, const std::vector<const BHybridLine*>& lines)
+{
+    const BHybridLine* over = nullptr;
+    for (const BHybridLine* other : lines) {
+        if (other == &line || other->GetBottom() < line.GetTop() - 0.5f * (line.GetTop() - line.GetBottom()) ||
+            other->GetLastObjectRight() <= line.GetFirstObjectLeft() ||
+            other->GetFirstObjectLeft() >= line.GetLastObjectRight())
+            continue;
+        if (!over || other->GetBottom() < over->GetBottom())
+            over = other;
+    }
+    if (!over || over->GetBottom() - line.GetTop() > 2 * (line.GetTop() - line.GetBottom()))
+        return false;
+    // The line's last two phrases: the hyphen may stand apart from its half word.
+    std::u16string tail;
+    for (ListPosition p = over->objects.GetHeadPosition(); p;)
+        if (const CEDOCPhrase* phrase = AsPhrase(over->objects.GetNextValue(p)))
+            tail = (tail.size() > 1 ? tail.substr(tail.size() - 2) : tail) +
+                   std::u16string(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength()));
+    const CEDOCPhrase* first = EndPhrase(line, false);
+    const size_t length = tail.size();
+    if (length < 2 || !first || first->text.GetLength() == 0)
+        return false;
+    // A letter, the hyphen, and the line going on in small letters: a word, not a rule of dashes
+    // or a date broken in a code line.
+    auto small = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0x24F && c != 0xF7); };
+    auto letter = [&](char16_t c) {
+        return small(c) || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    };
+    const char16_t end = tail[length - 1];
+    return (end == u'-' || end == u'\u2010' || end == u'\u00ad') && letter(tail[length - 2]) &&
+           small(first->text[0]);
 }
 
 void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybridLine*>& lines, BesideMap& beside)
@@ -886,6 +923,9 @@ void MatchLineNumbers(const CEDOCObList& numbers, const std::vector<const BHybri
             best = above ? above : below;
             after = above != nullptr;
             level = false;
+        } else if (!after && ContinuesAWord(*best, lines)) {
+            // Before the line it would part the word the line above breaks with a hyphen.
+            after = true;
         }
         if (const CEDOCPhrase* key = best ? EndPhrase(*best, after) : nullptr)
             beside[key].push_back({segment, after, level, nullptr});

@@ -511,10 +511,158 @@ bool BWSZones::FindNumberedLines(const CEDOCObList& lines, std::list<ListPositio
     return positions.size() >= 10 && !NumberedLinesAreTableRows(lines, positions);
 }
 
+namespace {
+
+bool IsBlankPhrase(const CEDOCObject* object)
+{
+    const CEDOCPhrase* phrase = AsPhrase(object);
+    if (!phrase)
+        return false;
+    const char16_t* text = phrase->text.GetBuffer();
+    for (int i = 0; text && i < phrase->text.GetLength(); ++i)
+        if (text[i] != u' ' && text[i] != u'\u00a0' && text[i] != u'\t')
+            return false;
+    return true;
+}
+
+bool IsDigits(const CEDOCPhrase& phrase)
+{
+    const char16_t* text = phrase.text.GetBuffer();
+    const int length = phrase.text.GetLength();
+    if (!text || length == 0 || length > 4)
+        return false;
+    for (int i = 0; i < length; ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    return true;
+}
+
+bool IsLetterUnit(char16_t unit)
+{
+    if ((unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z'))
+        return true;
+    // Beyond Latin-1's signs, all but punctuation, symbols and private use.
+    return unit >= 0xC0 && unit != 0xD7 && unit != 0xF7 && !(unit >= 0x2000 && unit <= 0x2BFF) &&
+           !(unit >= 0x3000 && unit <= 0x303F) && !(unit >= 0xE000 && unit <= 0xF8FF);
+}
+
+bool StartsWithLetter(const CEDOCPhrase& phrase)
+{
+    return phrase.text.GetLength() > 0 && IsLetterUnit(phrase.text[0]);
+}
+
+int LetterCount(const CEDOCPhrase& phrase)
+{
+    int count = 0;
+    for (int i = 0; i < phrase.text.GetLength(); ++i)
+        if (IsLetterUnit(phrase.text[i]))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+bool BWSZones::IsMarginNumber(const CEDOCObList& lines, ListPosition at) const
+{
+    const auto* line = static_cast<const BHybridLine*>(lines.GetAtValue(at));
+    ListPosition q = line->objects.GetHeadPosition();
+    const CEDOCObject* first = q ? line->objects.GetNextValue(q) : nullptr;
+    const CEDOCPhrase* number = first ? AsPhrase(first) : nullptr;
+    if (!number || !IsDigits(*number) || number->angle != 0)
+        return false;
+    const CEDOCObject* next = nullptr;
+    while (q && !next) {
+        const CEDOCObject* object = line->objects.GetNextValue(q);
+        if (!IsBlankPhrase(object))
+            next = object;
+    }
+    const CEDOCPhrase* text = next ? AsPhrase(next) : nullptr;
+    if (!text || text->angle != 0 || text->size <= 0 || number->text[0] == u'0' || !StartsWithLetter(*text))
+        return false;
+    // The rest reads as prose: words, not a code line or a table's cells of signs.
+    int words = 0;
+    for (ListPosition w = line->objects.GetHeadPosition(); w;) {
+        const CEDOCPhrase* word = AsPhrase(line->objects.GetNextValue(w));
+        if (word && word != number && LetterCount(*word) >= 2)
+            ++words;
+    }
+    if (words < 4)
+        return false;
+    const CEDOCConstruct& n = *AsConstruct(number);
+    const CEDOCConstruct& t = *AsConstruct(text);
+    const float gap = t.left - n.right;
+    const float lineRight = line->GetLastObjectRight();
+    // Smaller than its text, on its baseline (a footnote mark is raised), a clear gap before a
+    // line of several words.
+    if (number->size > 0.9f * text->size || gap < 0.8f * text->size || lineRight - t.left < 5 * text->size ||
+        std::fabs(n.bottom - t.bottom) > 0.15f * (t.top - t.bottom))
+        return false;
+    // The lines next to it in its column leave the margin empty where it stands: a column of
+    // numbers beside every line is code's or a table's, and a list's text runs under its marker.
+    const float reach = 2.5f * (t.top - t.bottom);
+    int neighbours = 0;
+    for (const bool up : {true, false}) {
+        ListPosition p = at;
+        if (up)
+            lines.GetPrev(p);
+        else
+            lines.GetNextValue(p);
+        while (p) {
+            const auto* other = static_cast<const BHybridLine*>(up ? lines.GetPrev(p) : lines.GetNextValue(p));
+            const float apart = up ? other->GetBottom() - line->GetTop() : line->GetBottom() - other->GetTop();
+            if (apart > reach)
+                break;
+            if (other->GetLastObjectRight() <= t.left || other->GetFirstObjectLeft() >= lineRight)
+                continue;
+            for (ListPosition o = other->objects.GetHeadPosition(); o;) {
+                const CEDOCConstruct& box = *AsConstruct(other->objects.GetNextValue(o));
+                if (box.left < n.right + 0.5f * gap && box.right > n.left - 0.5f * gap)
+                    return false;
+            }
+            ++neighbours;
+            break;
+        }
+    }
+    return neighbours > 0;
+}
+
 void BWSZones::ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segment) const
 {
     std::list<ListPosition> positions;
-    if (!FindNumberedLines(lines, positions))
+    if (!FindNumberedLines(lines, positions)) {
+        positions.clear();
+        if (!additions.marginLineNumbers)
+            return;
+        for (ListPosition p = lines.GetHeadPosition(); p;) {
+            const ListPosition at = p;
+            lines.GetNextValue(p);
+            if (IsMarginNumber(lines, at))
+                positions.push_back(at);
+        }
+        // A column of numbers is taken whole or not at all: one beside a formula or a code line
+        // keeps the rest with it, as the column the page's cuts read apart.
+        std::vector<const CEDOCObject*> taken;
+        for (ListPosition at : positions)
+            taken.push_back(static_cast<const BHybridLine*>(lines.GetAtValue(at))->objects.GetHead());
+        auto elsewhereInColumn = [&](const CEDOCObject* number) {
+            const CEDOCConstruct& n = *AsConstruct(number);
+            for (ListPosition p = lines.GetHeadPosition(); p;) {
+                const auto* other = static_cast<const BHybridLine*>(lines.GetNextValue(p));
+                const CEDOCObject* first = other->objects.IsEmpty() ? nullptr : other->objects.GetHead();
+                const CEDOCPhrase* phrase = AsPhrase(first);
+                if (!phrase || !IsDigits(*phrase) || std::find(taken.begin(), taken.end(), first) != taken.end())
+                    continue;
+                const CEDOCConstruct& o = *AsConstruct(first);
+                if (o.left < n.right && o.right > n.left)
+                    return true;
+            }
+            return false;
+        };
+        positions.remove_if([&](ListPosition at) {
+            return elsewhereInColumn(static_cast<const BHybridLine*>(lines.GetAtValue(at))->objects.GetHead());
+        });
+    }
+    if (positions.empty())
         return;
     CEDOCObList numbers(10);
     for (ListPosition at : positions) {

@@ -489,6 +489,26 @@ TEST_F(PageDriversTest, TextAboveAListItsTallMarkerReachesStaysAboveIt)
     }
 }
 
+// An edition's line number, small in the margin every few lines, stays in the text export where
+// the page sets it, at the start of its line: plain text has no margin to put it in.
+TEST_F(PageDriversTest, TextKeepsAnEditionsLineNumberWithItsLine)
+{
+    const char* lines[] = {"The keepers walk along the quay at night and count",
+                           "the lanterns that the wind has blown out", "before the tide comes in over the old stones",
+                           "where the boats of the town lie waiting", "for the morning and the fish the sea gives"};
+    std::string content;
+    for (int i = 0; i < 5; ++i) {
+        const std::string y = std::to_string(700 - 12 * i);
+        if (i == 3)
+            content += "BT /F1 7 Tf 1 0 0 1 72 " + y + " Tm (5) Tj ET ";
+        content += "BT /F1 10 Tf 1 0 0 1 90 " + y + " Tm (" + lines[i] + ") Tj ET ";
+    }
+    int result = 0;
+    const std::string text = Text(Write("edition.pdf", PagesPdf({content})), 0, result);
+    EXPECT_EQ(result, CPI_OK);
+    EXPECT_NE(text.find("5 where the boats"), std::string::npos) << text;
+}
+
 // A symbolic font's code 12 under a name nothing knows comes through as U+000C: the text keeps
 // one form feed, the page break, so the pages stay apart.
 TEST_F(PageDriversTest, TextHasFormFeedsOnlyBetweenPages)

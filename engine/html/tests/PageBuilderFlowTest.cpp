@@ -1,8 +1,9 @@
 // The page builder's flowing text as whole documents show it: the page box stays on the page,
 // a heading's number reads as a word of its own, a column of line numbers is no list, margin
-// line numbers read with their lines, text boxes read from the top down and stay within the page,
-// numbered code boxes read with their numbers and keep clear of boxes held at their heights, rows
-// led by letters are no list, and a block of short lines keeps the width its lines were broken in.
+// line numbers read with their lines, an edition's line number stays out of its text, text
+// boxes read from the top down and stay within the page, numbered code boxes read with their
+// numbers and keep clear of boxes held at their heights, rows led by letters are no list, and a
+// block of short lines keeps the width its lines were broken in.
 #include "engine/html/Html4Document.h"
 
 #include "testsupport/MemoryPdf.h"
@@ -213,6 +214,34 @@ TEST(PageBuilderFlow, MarginLineNumbersReadWithTheirLines)
     EXPECT_GT(RuleValue(html, "#page_1 #tx3", "top"), RuleValue(html, "#page_1 #tx2", "top")) << html;
     EXPECT_EQ(html.find("<DIV id=\"tx3\">"), std::string::npos) << html;
     EXPECT_NE(html.find("<SPAN id=\"tx3\""), std::string::npos) << html;
+}
+
+// A numbered edition's line number, small in the margin every few lines, is no word of its line:
+// it stands beside the line as a box of its own and never inside the text, nor inside the word
+// that the line above breaks with a hyphen.
+TEST(PageBuilderFlow, AnEditionsLineNumberStaysOutOfTheText)
+{
+    const char* lines[] = {"The keepers walk along the quay at night and count",
+                           "the lanterns that the wind has blown out before the",
+                           "tide comes in over the stones of the old stone har-",
+                           "bour wall where the boats of the town lie waiting",
+                           "for the morning and the fish that the sea will give",
+                           "to the nets of the town when the weather is fair"};
+    std::string content;
+    for (int i = 0; i < 6; ++i) {
+        const int y = 700 - 12 * i;
+        if (i == 3)
+            content += Line("F1", 7, 72, y, "5");
+        content += Line("F1", 10, 90, y, lines[i]);
+    }
+    const std::string html = Convert(OnePage(content), 0x1);
+    const std::string text = std::regex_replace(
+        std::regex_replace(std::regex_replace(html, std::regex("<[^>]*>"), " "), std::regex("\xC2\xAD|&shy;"), ""),
+        std::regex("\\s+"), " ");
+    EXPECT_EQ(text.find("5 bour"), std::string::npos) << html;
+    EXPECT_EQ(std::regex_search(text, std::regex("har-? ?5")), false) << html;
+    EXPECT_NE(text.find(" 5 "), std::string::npos) << html;
+    EXPECT_NE(html.find("#page_1 #tx1 {position:absolute;"), std::string::npos) << html;
 }
 
 // Lines of numbered code that run over the page's right edge (an overfull line of a package's

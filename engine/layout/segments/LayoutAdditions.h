@@ -40,6 +40,9 @@ struct LayoutAdditions {
     bool chartsClaimAreasFirst = true;
     // Thin stroked lines touching a chart widen it and bring the label at their end.
     bool chartLeaders = true;
+    // A small number set in the margin before a line, apart from the lines beside it, is a
+    // line number, taken out with the running line numbers.
+    bool marginLineNumbers = true;
 
     LineJoinChoices LineJoin() const { return {levelSkewedLines, slantedLinesApart}; }
 };

@@ -101,6 +101,9 @@ public:
                             CEDOCObList* skewed, BTextSegment* lineNumbers, PieceFacts* facts = nullptr);
     // A column of at least ten lines whose first phrases count 1, 2, 3 ... down the page.
     bool FindNumberedLines(const CEDOCObList& lines, std::list<ListPosition>& positions) const;
+    // A small number in the margin at a line's start, set apart by a clear gap, beside lines
+    // that leave that margin empty: the line number of a numbered edition.
+    bool IsMarginNumber(const CEDOCObList& lines, ListPosition at) const;
     void ExtractLineNumbers(const CEDOCObList& lines, BTextSegment& segment) const;
     BTextSegment* UprightUnder(CEDOCObList& skewed, const BSubpage& root);
 

@@ -143,6 +143,15 @@ struct MadePage {
     }
 };
 
+// A paragraph of an edition with its fifth line numbered small in the margin.
+void NumberedEdition(MadePage& made)
+{
+    for (int line = 0; line < 8; ++line)
+        made.Words("the clerks keep the figures of the harbour for the board every month", 90,
+                   500 - 12 * static_cast<float>(line));
+    made.Add(made.factory.Phrase(u"5", 72, 452, 7));
+}
+
 // A page of prose under two large headings set at 10 degrees.
 void SkewedHeadings(MadePage& made)
 {
@@ -328,6 +337,9 @@ TEST(DepartureSwitches, EachSwitchTakesItsAdditionBack)
         // A slice label at the end of its leader line stays out of the pie.
         {"chartLeaders", [](BWSZones& z) { z.additions.chartLeaders = false; }, Reading::Full, nullptr,
          "layout-charts.pdf", 0},
+        // The line number reads as the first word of its line.
+        {"marginLineNumbers", [](BWSZones& z) { z.additions.marginLineNumbers = false; }, Reading::Full,
+         NumberedEdition, nullptr, 0},
         // The two charts grow into one.
         {"chartsClaimAreasFirst", [](BWSZones& z) { z.additions.chartsClaimAreasFirst = false; }, Reading::Full,
          nullptr, "chart.pdf", 0},

@@ -1699,6 +1699,70 @@ TEST(PageAnalysisTest, LineNumberColumnNeedsTenRunningNumbers)
     }
 }
 
+// A numbered edition sets a small number in the margin every few lines, a clear gap before the
+// text column: that is a line number. A list's marker (the text's size), a raised footnote mark,
+// a number close to its text, numbers beside every line (code), a number beside no other line
+// and one before a code line or a table's cells are not.
+TEST(PageAnalysisTest, MarginNumberStandsApartInTheMargin)
+{
+    struct Case {
+        const char* name;
+        float size;
+        float left;
+        float raised;
+        bool everyLine;
+        int lineCount;
+        bool found;
+        std::u16string numberedText = u"";
+    };
+    const Case cases[] = {
+        {"a small number in the margin", 7, 72, 0, false, 7, true},
+        {"a marker of the text's size", 10, 72, 0, false, 7, false},
+        {"a raised mark", 7, 72, 3.5f, false, 7, false},
+        {"close to its text", 7, 84, 0, false, 7, false},
+        {"a number beside every line", 7, 72, 0, true, 7, false},
+        {"a line of its own", 7, 72, 0, false, 1, false},
+        {"before a code line", 7, 72, 0, false, 7, false, u"\\begin{verse}"},
+        {"before a table's codes", 7, 72, 0, false, 7, false, u"0121"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        BHybridLineList lines(true);
+        const int numbered = c.lineCount / 2;
+        for (int i = 0; i < c.lineCount; ++i) {
+            auto* line = new BHybridLine;
+            const float bottom = 700 - 12 * static_cast<float>(i);
+            if (i == numbered || c.everyLine)
+                line->objects.AddTail(factory.Phrase(i == numbered ? u"5" : u"4", c.left, bottom + c.raised, c.size));
+            float x = 90;
+            if (i == numbered && !c.numberedText.empty()) {
+                line->objects.AddTail(factory.Phrase(c.numberedText, x, bottom));
+                x += 5 * static_cast<float>(c.numberedText.size() + 1);
+            }
+            for (const std::u16string word : {u"grows", u"by", u"the", u"harbour", u"wall"}) {
+                line->objects.AddTail(factory.Phrase(word, x, bottom));
+                x += 5 * static_cast<float>(word.size() + 1);
+            }
+            lines.AddTail(line);
+        }
+        BWSZones zones;
+        int found = 0;
+        bool numberedFound = false;
+        int index = 0;
+        for (ListPosition p = lines.GetHeadPosition(); p; ++index) {
+            const ListPosition at = p;
+            lines.GetNextValue(p);
+            if (zones.IsMarginNumber(lines, at)) {
+                ++found;
+                numberedFound |= index == numbered;
+            }
+        }
+        EXPECT_EQ(found, c.found ? 1 : 0);
+        EXPECT_EQ(numberedFound, c.found);
+    }
+}
+
 // A small running header over a column of body text: asked for, it comes back on its own and
 // the groups keep only the body; the line-number list is a separate output and stays empty.
 TEST(PageAnalysisTest, RunningHeaderComesBackAsTheHeaderBand)

@@ -538,6 +538,7 @@ int WriteLoadedPageText(CosDocRef document, int pageIndex, CEDOCPage& page, cons
     const bool rightToLeft = !page.noRightToLeftText && IsRightToLeftDominant(page.phrases);
     PageZones zones;
     zones.takeLineNumbers = true;
+    zones.keepMarginNumbers = true;
     const int stored = LoadStoredZonesIfAsked(document, pageIndex, page, settings, rightToLeft, zones);
     if (stored != kStoredZonesOk)
         return stored;

@@ -59,6 +59,8 @@ int DetectPageZones(CEDOCPage& page, const ConversionSettings& settings, bool mi
     zones.analyser = BWSZones::ForCaller(exportZones ? BWSZones::Caller::ZoneExport : BWSZones::Caller::RtfPage,
                                          settings.flags, settings.zoneFactor);
     zones.analyser.keywords = settings.keywords.get();
+    if (zones.keepMarginNumbers)
+        zones.analyser.additions.marginLineNumbers = false;
     zones.analyser.AnalyzePage(page, zones.groups, zones.positioned, &zones.skewed,
                                (settings.flags & kConvNoGraphicRegions) ? 0 : 1,
                                zones.takeLineNumbers ? &zones.lineNumbers : nullptr,

@@ -49,6 +49,9 @@ struct PageZones {
     // With takeLineNumbers set before the analysis, a column of running line numbers is taken
     // out of the page's text into lineNumbers (one text segment) instead of being analysed.
     bool takeLineNumbers = false;
+    // With keepMarginNumbers set, an edition's number in the margin beside a single line stays
+    // in that line, where plain text reads it, rather than going with the running numbers.
+    bool keepMarginNumbers = false;
     CEDOCObList lineNumbers{10};
     // With takeHeaderBand set before the analysis, the page's running header is taken out of
     // the groups into headerBand (its segments, top first).
