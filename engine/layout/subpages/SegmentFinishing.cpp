@@ -1989,7 +1989,11 @@ void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool ce
         JoinLinesBetweenRowRules(table, cellsKeepLineBreaks);
     if (joinWrappedCellLines) {
         JoinWrappedCellLines(table);
-        JoinCentredBands(table);
+        // A writer that sets a cell's lines as one paragraph keeps the lines of a band apart:
+        // set again in the cell's width, a band's codepoints and names grow its row over the
+        // page's.
+        if (cellsKeepLineBreaks)
+            JoinCentredBands(table);
     }
     SpanUnruledCells(table, joinWrappedCellLines && cellsKeepLineBreaks);
     JoinUnruledColumns(table);
