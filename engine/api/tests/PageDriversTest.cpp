@@ -400,6 +400,103 @@ TEST_F(PageDriversTest, TablesAsCsv)
     EXPECT_TRUE(Entries().empty());
 }
 
+// A table without rules between its rows whose rows are bands of two lines, the cells of one line
+// set in the middle of their band (a sign and a version beside names wrapped at a hyphen, a name
+// beside codepoints of two lines): a band reads as one row. Rows beside a label centred on them,
+// each group apart, stay rows.
+TEST_F(PageDriversTest, TextReadsABandOfLinesAsOneRow)
+{
+    struct Word {
+        double x, dy;
+        int size;
+        std::string text;
+    };
+    // The header at the top between two rules, then each band's words placed by their offset
+    // under its top line, the next band `pitch` lower (or `single` under a band of one line),
+    // and a rule under the last.
+    const auto page = [](const std::vector<std::pair<double, std::string>>& header,
+                         const std::vector<std::vector<Word>>& bands, double pitch, double single) {
+        std::string content = "0.8 w 60 774 m 540 774 l S 0.5 w 60 754 m 540 754 l S BT ";
+        char place[96];
+        for (const auto& [x, text] : header) {
+            std::snprintf(place, sizeof place, "/F1 9 Tf 1 0 0 1 %.1f 760 Tm ", x);
+            content += place + ("(" + text + ") Tj ");
+        }
+        double y = 736;
+        for (const auto& band : bands) {
+            bool lines = false;
+            for (const Word& word : band) {
+                std::snprintf(place, sizeof place, "/F1 %d Tf 1 0 0 1 %.1f %.1f Tm ", word.size, word.x, y - word.dy);
+                content += place + ("(" + word.text + ") Tj ");
+                lines = lines || word.dy > 5;
+            }
+            y -= lines ? pitch : single;
+        }
+        std::snprintf(place, sizeof place, "ET 60 %.1f m 540 %.1f l S", y + 10, y + 10);
+        return content + place;
+    };
+    std::vector<std::vector<Word>> names, codepoints, groups;
+    const char* const name[][6] = {
+        {"A", "man-with-white-cane-", "dark-skin-tone", "Man with white cane:", "dark skin tone", "1F468 1F3FF"},
+        {"B", "woman-with-white-cane-", "light-skin-tone", "Woman with white cane:", "light skin tone", "1F469 1F3FB"},
+        {"C", "man-in-motorized-", "wheelchair-dark-skin-tone", "Man in motorized", "wheelchair: dark skin tone",
+         "1F468 1F3FF"},
+        {"D", "woman-in-motorized-", "wheelchair-medium-skin-tone", "Woman in motorized", "wheelchair: medium skin tone",
+         "1F469 1F3FD"}};
+    std::string expectedNames = "Sign\tFullname\tDescription\tCodepoints\tVersion\n";
+    for (const auto& n : name) {
+        names.push_back({{100, 0, 7, n[1]}, {100, 9, 7, n[2]}, {230, 0, 8, n[3]}, {230, 9, 8, n[4]}, {390, 0, 7, n[5]},
+                         {390, 9, 7, "200D 1F9AF"}, {480, 4.5, 7, "E12.0"}, {62, 4.5, 9, n[0]}});
+        expectedNames += std::string(n[0]) + "\t" + n[1] + n[2] + "\t" + n[3] + " " + n[4] + "\t" + n[5] +
+                         " 200D 1F9AF\tE12.0\n";
+    }
+    const char* const code[][4] = {{"grinning", "1F600", "", "E1.0"},  {"in-clouds", "1F636 200D", "1F32B FE0F", "E13.1"},
+                                   {"smirking", "1F60F", "", "E0.6"},  {"unamused", "1F612", "", "E0.6"},
+                                   {"exhaling", "1F62E 200D", "1F4A8 FE0F", "E13.1"}, {"lying", "1F925", "", "E3.0"},
+                                   {"relieved", "1F60C", "", "E0.6"},  {"pensive", "1F614", "", "E0.6"}};
+    std::string expectedCodes = "Mark\tFullname\tDescription\tCodepoints\tVersion\n";
+    for (const auto& c : code) {
+        const double middle = *c[2] ? 4.8 : 0;
+        std::vector<Word> band = {{62, middle, 9, "*"},   {100, middle, 7, std::string(c[0]) + "-face"},
+                                  {230, middle, 8, std::string(c[0]) + " face"}, {390, 0, 7, c[1]},
+                                  {480, middle, 7, c[3]}};
+        if (*c[2])
+            band.push_back({390, 9.6, 7, c[2]});
+        codepoints.push_back(band);
+        expectedCodes += std::string("*\t") + c[0] + "-face\t" + c[0] + " face\t" + c[1] + (*c[2] ? " " : "") + c[2] +
+                         "\t" + c[3] + "\n";
+    }
+    std::string expectedGroups = "Region\tHarbour\tLantern\tVillage\tTotal\n";
+    for (const char* label : {"N", "S", "E", "W"}) {
+        groups.push_back({{100, 0, 7, "meadow 12"}, {100, 9, 7, "orchard 18"}, {230, 0, 8, "copper 15"},
+                          {230, 9, 8, "timber 21"}, {390, 0, 7, "canal 17"}, {390, 9, 7, "ledger 23"},
+                          {480, 4.5, 7, "106"}, {62, 4.5, 9, label}});
+        expectedGroups += std::string(label) + "\tmeadow 12\tcopper 15\tcanal 17\t106\n\torchard 18\ttimber 21\tledger 23\t\n";
+    }
+    const struct {
+        const char* name;
+        std::string content, table;
+    } cases[] = {
+        {"names wrapped at a hyphen beside a sign and a version centred on them",
+         page({{60, "Sign"}, {100, "Fullname"}, {230, "Description"}, {390, "Codepoints"}, {480, "Version"}}, names, 24, 24),
+         expectedNames},
+        {"codepoints of two lines beside cells of one line centred on them",
+         page({{60, "Mark"}, {100, "Fullname"}, {230, "Description"}, {390, "Codepoints"}, {480, "Version"}}, codepoints, 24,
+              14.4),
+         expectedCodes},
+        {"rows beside a label centred on them stay rows",
+         page({{60, "Region"}, {100, "Harbour"}, {230, "Lantern"}, {390, "Village"}, {480, "Total"}}, groups, 24, 24),
+         expectedGroups},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string pdf = Write("bands.pdf", HelveticaPagesPdf({{595, 842, c.content}}));
+        int result = 0;
+        EXPECT_EQ(Text(pdf, 0, result), c.table);
+        EXPECT_EQ(result, CPI_OK);
+    }
+}
+
 // A paragraph's lines are joined as the RTF line join does: a hyphen goes only when the word
 // list knows the joined word; any other hyphen after a letter or digit stays, without a space.
 TEST_F(PageDriversTest, TextJoinsBrokenWordsTheListKnows)

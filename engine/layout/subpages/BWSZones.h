@@ -188,7 +188,8 @@ public:
                       int tableMode, CEDOCPage& page) const;
     // `repairGrid` false: the columns are only merged (and wrapped lines joined, if asked).
     // `cellsKeepLineBreaks` false for a writer that sets a cell's lines as one paragraph: rules
-    // under a few cells then join no lines of a drawn row.
+    // under a few cells then join no lines of a drawn row, nor do the lines of a band about a
+    // centred cell.
     static void PrepareCsvTable(BTable& table, bool joinWrappedCellLines = true, bool repairGrid = true,
                                 bool cellsKeepLineBreaks = true);
     // The table made the grid of texts its CSV writes, each cell's text in its first cell:

@@ -1080,6 +1080,210 @@ void JoinWrappedCellLines(BTable& table)
     }
 }
 
+// Whether the line in `cell` ends in a hyphen joined to the word before it: a word broken at
+// the cell's edge, whose rest opens the cell's next line.
+bool EndsInWordHyphen(const BCell& cell)
+{
+    const CEDOCConstruct* last = cell.GetRightmostObject(false, false);
+    const CEDOCPhrase* hyphen = last ? AsPhrase(last) : nullptr;
+    if (!hyphen || hyphen->text.GetLength() == 0)
+        return false;
+    const char16_t end = hyphen->text[hyphen->text.GetLength() - 1];
+    if (end != u'-' && end != u'\u2010')
+        return false;
+    if (hyphen->text.GetLength() > 1)
+        return true;
+    for (ListPosition p = cell.objects.GetHeadPosition(); p;) {
+        const CEDOCConstruct* word = AsConstruct(cell.objects.GetNextValue(p));
+        if (word != last && std::fabs(word->right - hyphen->left) <= 0.5f &&
+            ProjectionsOverlap(*word, *hyphen, true, 0.5f))
+            return true;
+    }
+    return false;
+}
+
+// A table whose rows are bands of several lines with no rule between them, each cell set in the
+// middle of its band (a name wrapped over two or three lines beside a version of one line
+// centred on them): the lines of a band are one row. A band is a run of lines, each set within
+// a line's height of the one above, the gaps over and under it wider by half a line than any
+// inside it and as wide as the table's rows keep, in a table of three runs or more of which two
+// bands or more pass: a cell inset in the band's middle, most columns centred in it, no listing
+// going on past it, and lines that read as wrapped cells, not as rows beside a centred label.
+void JoinCentredBands(BTable& table)
+{
+    const std::vector<BRow*> all = RowsOf(table);
+    const size_t columns = table.GetColumnCount();
+    // The rows with text, and whether the rows from each to the next (an empty spacer row
+    // between them too) have every cell of the grid and no rule between them.
+    std::vector<BRow*> rows;
+    std::vector<bool> open;
+    std::vector<float> tops, bottoms, heights;
+    auto plain = [&](const BRow* row) { return CellsOfRow(row).size() == columns; };
+    // Whether a cell of the row spans a row with text above (`up`) or below it.
+    auto spans = [](const BRow* row, bool up) {
+        const std::vector<BCell*> cells = CellsOfRow(row);
+        return std::any_of(cells.begin(), cells.end(), [&](const BCell* c) {
+            const BCell* other = up ? c->mergedAbove : c->mergedBelow;
+            return other && (!other->row || RowHoldsText(other->row));
+        });
+    };
+    bool clear = true;
+    for (size_t r = 0; r < all.size(); ++r) {
+        if (!RowHoldsText(all[r])) {
+            clear = clear && plain(all[r]) && (r == 0 || !HasRuleBetweenRows(all[r - 1], all[r], true, 0.0f));
+            continue;
+        }
+        if (!rows.empty())
+            open.push_back(clear && plain(rows.back()) && plain(all[r]) &&
+                           !HasRuleBetweenRows(all[r - 1], all[r], true, 0.0f));
+        // The text's own extent: the row's reaches the top of a mark drawn without height.
+        float top = -1e30f, bottom = 1e30f;
+        for (const BCell* cell : CellsOfRow(all[r])) {
+            if (HoldsText(cell)) {
+                top = std::max(top, cell->GetContentTop(false));
+                bottom = std::min(bottom, cell->GetContentBottom(false));
+            }
+        }
+        rows.push_back(all[r]);
+        tops.push_back(top);
+        bottoms.push_back(bottom);
+        heights.push_back(top - bottom);
+        clear = true;
+    }
+    if (rows.size() < 3)
+        return;
+    std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2), heights.end());
+    const float h = heights[heights.size() / 2];
+    if (!(h > 0))
+        return;
+    auto gap = [&](size_t a) { return bottoms[a] - tops[a + 1]; };
+    std::vector<std::pair<size_t, size_t>> bands;
+    std::vector<float> between;
+    size_t runs = 0;
+    for (size_t first = 0; first < rows.size(); ++runs) {
+        size_t last = first;
+        float inner = -1e30f;
+        while (last + 1 < rows.size() && open[last] && gap(last) <= h) {
+            inner = std::max(inner, gap(last));
+            ++last;
+        }
+        const float apart = inner + 0.5f * h;
+        if (last > first && last - first < 10 && (first == 0 || gap(first - 1) >= apart) &&
+            (last + 1 == rows.size() || gap(last) >= apart) && !spans(rows[first], true) && !spans(rows[last], false))
+            bands.emplace_back(first, last);
+        if (last + 1 < rows.size())
+            between.push_back(gap(last));
+        first = last + 1;
+    }
+    // A heading over one block of lines is no table of bands.
+    if (runs < 3)
+        return;
+    // The rows of such a table are set at one distance: a band keeps it under it, and no less
+    // over it (a header may stand further off).
+    std::nth_element(between.begin(), between.begin() + static_cast<std::ptrdiff_t>(between.size() / 2), between.end());
+    const float pitch = between[between.size() / 2];
+    const float slack = std::max(1.0f, 0.15f * h);
+    bands.erase(std::remove_if(bands.begin(), bands.end(),
+                               [&](const std::pair<size_t, size_t>& band) {
+                                   return (band.second + 1 < rows.size() && std::fabs(gap(band.second) - pitch) > slack) ||
+                                          (band.first > 0 && gap(band.first - 1) < pitch - slack);
+                               }),
+                bands.end());
+    std::vector<std::pair<size_t, size_t>> joined;
+    for (const auto& [first, last] : bands) {
+        const float bandTop = *std::max_element(tops.begin() + first, tops.begin() + last + 1);
+        const float bandBottom = *std::min_element(bottoms.begin() + first, bottoms.begin() + last + 1);
+        const float middle = 0.5f * (bandTop + bandBottom);
+        bool hyphen = false;
+        std::vector<std::vector<size_t>> lines(columns);
+        for (size_t r = first; r <= last; ++r) {
+            const std::vector<BCell*> cells = CellsOfRow(rows[r]);
+            for (size_t c = 0; c < columns; ++c) {
+                if (!HoldsText(cells[c]))
+                    continue;
+                lines[c].push_back(r);
+                hyphen = hyphen || (r < last && EndsInWordHyphen(*cells[c]));
+            }
+        }
+        // Lines that each open in the band's first column are lines of text (a block of code
+        // whose middle line runs longest), not a row's cells set about a centred one.
+        const auto opening = std::find_if(lines.begin(), lines.end(), [](const std::vector<size_t>& l) { return !l.empty(); });
+        if (opening == lines.end() || opening->size() == last - first + 1)
+            continue;
+        // Each column's text is set in the band's middle, most of them at least (one that took
+        // a neighbour's cell in may not be), and some column's lines start at one edge: wrapped
+        // text, not a fraction's numerator over its denominator (a band of four columns or more
+        // may centre its lines: codepoints).
+        int several = 0, centred = 0, offCentre = 0;
+        bool offset = false, aligned = false, listing = false, inset = false;
+        const std::vector<size_t>* model = nullptr;
+        for (size_t c = 0; c < columns; ++c) {
+            if (lines[c].empty())
+                continue;
+            float top = -1e30f, bottom = 1e30f, lo = 1e30f, hi = -1e30f;
+            for (size_t r : lines[c]) {
+                const BCell* cell = CellsOfRow(rows[r])[c];
+                top = std::max(top, cell->GetContentTop(false));
+                bottom = std::min(bottom, cell->GetContentBottom(false));
+                lo = std::min(lo, cell->GetFirstObjectLeft(false, false));
+                hi = std::max(hi, cell->GetFirstObjectLeft(false, false));
+            }
+            const bool inMiddle = std::fabs(0.5f * (top + bottom) - middle) <= 0.25f * h;
+            ++(inMiddle ? centred : offCentre);
+            // A column filling the band is in its middle whatever the band; one that leaves its
+            // first and last lines empty shows that the cells are centred.
+            inset = inset || (inMiddle && top < bandTop - 0.25f * h && bottom > bandBottom + 0.25f * h);
+            if (lines[c].size() > 1) {
+                // A column whose lines go on at one pitch past the band, above or below it, is a
+                // listing's column (numbered code), not the lines of one cell.
+                auto topIn = [&](size_t r) { return CellsOfRow(rows[r])[c]->GetContentTop(false); };
+                const float step = (topIn(lines[c].front()) - topIn(lines[c].back())) /
+                                   static_cast<float>(lines[c].size() - 1);
+                for (size_t r = last + 1; r < rows.size() && !listing; ++r) {
+                    if (HoldsText(CellsOfRow(rows[r])[c])) {
+                        listing = std::fabs(topIn(lines[c].back()) - topIn(r) - step) <= slack;
+                        break;
+                    }
+                }
+                for (size_t r = first; r-- > 0 && !listing;) {
+                    if (HoldsText(CellsOfRow(rows[r])[c])) {
+                        listing = std::fabs(topIn(r) - topIn(lines[c].front()) - step) <= slack;
+                        break;
+                    }
+                }
+                ++several;
+                offset = offset || (model && *model != lines[c]);
+                model = &lines[c];
+                aligned = aligned || hi - lo <= 1.0f;
+            }
+        }
+        // The lines read as wrapped cells, not as rows beside a centred label: one column holds
+        // several lines, or columns hold them at different heights, or a word breaks.
+        if (inset && centred >= 2 && centred > offCentre && (aligned || centred + offCentre >= 4) && !listing &&
+            (several == 1 || offset || hyphen))
+            joined.emplace_back(first, last);
+    }
+    // One band alone is no pattern of the table.
+    if (joined.size() < 2)
+        return;
+    for (auto band = joined.rbegin(); band != joined.rend(); ++band) {
+        // A line's word set across two columns (a codepoint centred under two) goes to the
+        // column its middle lies in: a span would take the other lines' cells with it.
+        for (size_t r = band->first; r <= band->second; ++r)
+            for (BCell* cell : CellsOfRow(rows[r]))
+                if (cell->mergedRight)
+                    cell->SplitMerge(1);
+        BRow* upper = rows[band->first];
+        size_t r = static_cast<size_t>(std::find(all.begin(), all.end(), upper) - all.begin());
+        for (++r; r < all.size(); ++r) {
+            BRow* row = all[r];
+            JoinRowInto(table, upper, row, CellsOfRow(upper), CellsOfRow(row), true);
+            if (row == rows[band->second])
+                break;
+        }
+    }
+}
+
 // Whether a rule one can see parts two neighbouring cells of a row: a border drawn in the
 // cell's own shading (a header's fill running through the gap of a rule that stops short of
 // it) parts nothing.
@@ -1783,8 +1987,14 @@ void BWSZones::RepairDrawnGrid(BTable& table, bool joinWrappedCellLines, bool ce
     JoinUnruledRows(table);
     if (joinWrappedCellLines)
         JoinLinesBetweenRowRules(table, cellsKeepLineBreaks);
-    if (joinWrappedCellLines)
+    if (joinWrappedCellLines) {
         JoinWrappedCellLines(table);
+        // A writer that sets a cell's lines as one paragraph keeps the lines of a band apart:
+        // set again in the cell's width, a band's codepoints and names grow its row over the
+        // page's.
+        if (cellsKeepLineBreaks)
+            JoinCentredBands(table);
+    }
     SpanUnruledCells(table, joinWrappedCellLines && cellsKeepLineBreaks);
     JoinUnruledColumns(table);
     OpenSpansAtTheirWalls(table);
