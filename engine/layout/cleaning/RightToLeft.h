@@ -3,8 +3,14 @@
 // mirror that turns such a page into a left-to-right one for the layout analysis (every
 // phrase, image, path and link area reflected about the page's vertical centre line, texts
 // and letter orders reversed). Mirroring twice gives back the page. Also the cut of a phrase
-// at a letter index. Nothing here throws except on allocation failure.
+// at a letter index, and the reading order of right-to-left words on a left-to-right line.
+// Nothing here throws except on allocation failure.
 #include "engine/page/model/CEDOCObList.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 class CEDOCConstruct;
 class CEDOCPage;
@@ -25,3 +31,34 @@ void MirrorPageX(CEDOCPage& page);
 // A new phrase with the first n letters (and code units); `phrase` keeps the rest. Null when n
 // is not between 1 and the letter count - 1. The caller owns the result.
 CEDOCPhrase* SplitPhraseAt(CEDOCPhrase& phrase, int n);
+
+// Right-to-left words on a left-to-right line. A page draws them from left to right, so in a
+// line's phrases, taken in drawn order, they read backwards. A stretch is [first, last) of the
+// line: right-to-left phrases at both ends, with nothing between them but more of them and
+// phrases with no letters of either direction (blanks, digits, punctuation). Null
+// entries stand for objects other than text and end a stretch.
+std::vector<std::pair<size_t, size_t>> RightToLeftStretches(const std::vector<const CEDOCPhrase*>& line);
+// A right-to-left phrase of a stretch mirrored about `axis`: its letters and text read from the
+// right, a number forwards and brackets exchanged.
+void ReadPhraseBackwards(CEDOCPhrase& phrase, float axis);
+
+// The stretches of `line` (a sequence of items in drawn order; `phraseOf` gives an item's text
+// phrase, to be changed, or null) put in reading order, as the bidirectional algorithm orders
+// a left-to-right paragraph: each stretch's items reversed and mirrored about its extent, so
+// that the gaps between them stay. Returns whether anything moved.
+template <class Line, class PhraseOf>
+bool OrderRightToLeftStretches(Line& line, PhraseOf phraseOf)
+{
+    std::vector<const CEDOCPhrase*> phrases;
+    phrases.reserve(line.size());
+    for (auto& item : line)
+        phrases.push_back(phraseOf(item));
+    const auto stretches = RightToLeftStretches(phrases);
+    for (const auto& [first, last] : stretches) {
+        const float axis = phraseOf(line[first])->left + phraseOf(line[last - 1])->right;
+        for (size_t i = first; i < last; ++i)
+            ReadPhraseBackwards(*phraseOf(line[i]), axis);
+        std::reverse(line.begin() + static_cast<std::ptrdiff_t>(first), line.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+    return !stretches.empty();
+}

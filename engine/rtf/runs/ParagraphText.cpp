@@ -374,6 +374,9 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
             lead.direction = kDirectionRightToLeft;
             OrderLeadPhraseRtl(*lead.phrase);
         }
+    } else {
+        for (RunLine& line : lines)
+            OrderRightToLeftStretches(line, [](RtfRun& run) { return run.IsText() ? run.phrase.get() : nullptr; });
     }
 
     for (RunLine& line : lines)
