@@ -6,6 +6,8 @@
 // at a letter index, and the reading order of right-to-left words on a left-to-right line.
 // Nothing here throws except on allocation failure.
 #include "engine/page/model/CEDOCObList.h"
+#include "engine/page/model/CEDOCPhrase.h"
+#include "engine/page/model/CEDOCRect.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,7 +16,6 @@
 
 class CEDOCConstruct;
 class CEDOCPage;
-class CEDOCPhrase;
 
 // 1 an Arabic-script letter, 2 a punctuation character, else 0.
 int RtlCharClass(char16_t unit);
@@ -45,20 +46,31 @@ void ReadPhraseBackwards(CEDOCPhrase& phrase, float axis);
 // The stretches of `line` (a sequence of items in drawn order; `phraseOf` gives an item's text
 // phrase, to be changed, or null) put in reading order, as the bidirectional algorithm orders
 // a left-to-right paragraph: each stretch's items reversed and mirrored about its extent, so
-// that the gaps between them stay. Returns whether anything moved.
+// that the gaps between them stay. Returns the extent of each stretch.
 template <class Line, class PhraseOf>
-bool OrderRightToLeftStretches(Line& line, PhraseOf phraseOf)
+std::vector<CEDOCRect> OrderRightToLeftStretches(Line& line, PhraseOf phraseOf)
 {
     std::vector<const CEDOCPhrase*> phrases;
     phrases.reserve(line.size());
     for (auto& item : line)
         phrases.push_back(phraseOf(item));
-    const auto stretches = RightToLeftStretches(phrases);
-    for (const auto& [first, last] : stretches) {
+    std::vector<CEDOCRect> extents;
+    for (const auto& [first, last] : RightToLeftStretches(phrases)) {
+        CEDOCRect extent = *phraseOf(line[first]);
+        for (size_t i = first + 1; i < last; ++i) {
+            const CEDOCPhrase& phrase = *phraseOf(line[i]);
+            extent.left = std::min(extent.left, phrase.left);
+            extent.right = std::max(extent.right, phrase.right);
+            extent.top = std::max(extent.top, phrase.top);
+            extent.bottom = std::min(extent.bottom, phrase.bottom);
+        }
         const float axis = phraseOf(line[first])->left + phraseOf(line[last - 1])->right;
         for (size_t i = first; i < last; ++i)
             ReadPhraseBackwards(*phraseOf(line[i]), axis);
         std::reverse(line.begin() + static_cast<std::ptrdiff_t>(first), line.begin() + static_cast<std::ptrdiff_t>(last));
+        extent.left = phraseOf(line[first])->left;
+        extent.right = phraseOf(line[last - 1])->right;
+        extents.push_back(extent);
     }
-    return !stretches.empty();
+    return extents;
 }
