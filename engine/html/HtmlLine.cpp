@@ -136,6 +136,34 @@ void OrderRightToLeftLines(const LineContext& context, CEDOCObList& sources, Ord
         sources.AddTail(object);
 }
 
+// On a left-to-right page a drawn line's right-to-left words go into reading order: the line's
+// phrases are copied (owned by `copies` until the model takes them) and take the page's
+// phrases' place, so that a line built twice reads the same.
+void OrderLeftToRightLines(CEDOCObList& sources, OrderedCopies& copies)
+{
+    std::vector<const CEDOCPhrase*> phrases;
+    for (ListPosition p = sources.GetHeadPosition(); p;) {
+        const CEDOCObject* object = sources.GetNextValue(p);
+        phrases.push_back(IsTextPhrase(object) ? AsPhrase(object) : nullptr);
+    }
+    if (RightToLeftStretches(phrases).empty())
+        return;
+    std::vector<CEDOCObject*> line;
+    for (ListPosition p = sources.GetHeadPosition(); p;) {
+        CEDOCObject* object = sources.GetNextValue(p);
+        if (IsTextPhrase(object)) {
+            auto copy = std::make_unique<CEDOCPhrase>(*AsPhrase(object));
+            object = copy.get();
+            copies.emplace(copy.get(), std::move(copy));
+        }
+        line.push_back(object);
+    }
+    OrderRightToLeftStretches(line, [](CEDOCObject* object) { return IsTextPhrase(object) ? AsPhrase(object) : nullptr; });
+    sources.RemoveAll();
+    for (CEDOCObject* object : line)
+        sources.AddTail(object);
+}
+
 // An object's box with, for upright text, the PDF font's descent below the baseline (the box
 // reaches up to its ascent): the text's extent as the page shows it. Turned text keeps the
 // font's whole box.
@@ -474,6 +502,8 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
     OrderedCopies ordered; // copies made here in reading order, likewise
     if (context.rightToLeftDone && !request.rotated)
         OrderRightToLeftLines(context, sources, ordered);
+    else if (!context.rightToLeftDone && !request.rotated)
+        OrderLeftToRightLines(sources, ordered);
     bool pendingLeadingSpace = false;
     ShowingFont showing;
     bool joinedAtHyphen = false;

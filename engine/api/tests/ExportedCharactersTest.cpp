@@ -1,11 +1,12 @@
 // Characters of the page that every export must carry the same way: accents set as glyphs of
-// their own over a letter, characters past U+FFFF, and the blanks between East Asian and Latin
-// words.
+// their own over a letter, characters past U+FFFF, the blanks between East Asian and Latin
+// words, and right-to-left words in a left-to-right line.
 #include "engine/api/HtmlDrivers.h"
 #include "engine/api/PageDrivers.h"
 #include "testsupport/PdfBuilder.h"
 #include "testsupport/TextFiles.h"
 #include "testsupport/TrueTypeProgram.h"
+#include "platform/text/TextCodec.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -94,6 +95,22 @@ std::string ToUnicodeCMap(const std::string& codeSpace, const std::string& entri
     return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def /CMapType 2 def\n"
            "1 begincodespacerange " + codeSpace + " endcodespacerange\n" + std::to_string(count) +
            " beginbfchar\n" + entries + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+// The text of an HTML page with its tags taken out.
+std::string HtmlWithoutTags(const std::string& written)
+{
+    std::string plain;
+    bool inTag = false;
+    for (const char c : written) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            plain += c;
+    }
+    return plain;
 }
 
 // The Type 1 program of a .pfb file: its clear and encrypted parts, and the lengths of each.
@@ -233,21 +250,7 @@ TEST(ExportedCharacters, BlanksBetweenEastAsianAndLatinWords)
                              "\xEC\x9B\x94\xEC\x97\x90";
     EXPECT_NE(out.text.find(line), std::string::npos) << out.text;
     // The writers may put a face change between the words, but never lose the blank.
-    const auto words = [](std::string written) {
-        std::string plain;
-        bool inTag = false;
-        for (std::size_t i = 0; i < written.size(); ++i) {
-            const char c = written[i];
-            if (c == '<')
-                inTag = true;
-            else if (c == '>')
-                inTag = false;
-            else if (!inTag)
-                plain += c;
-        }
-        return plain;
-    };
-    const std::string html = words(out.html);
+    const std::string html = HtmlWithoutTags(out.html);
     EXPECT_NE(html.find("\xEC\x9D\x80 1993 \xEB\x85\x84 8 \xEC\x9B\x94"), std::string::npos) << out.html;
     // RTF: the text with its control words and groups taken out, each \uN as its unit.
     std::u16string rtf;
@@ -275,6 +278,46 @@ TEST(ExportedCharacters, BlanksBetweenEastAsianAndLatinWords)
         i = (word.empty() ? end : digits) - 1;
     }
     EXPECT_NE(rtf.find(u"\uC740 1993 \uB144 8 \uC6D4"), std::u16string::npos) << out.rtf;
+}
+
+// Arabic words inside a Latin line are drawn from left to right, their last letter first; every
+// writer gives them in reading order, as a browser or a word processor must get them to show
+// them as drawn: the words from the right, each read from its right end, the number still
+// forwards. A shaped word draws a vowel mark before the letter it sits on; read so, it follows it.
+TEST(ExportedCharacters, ArabicWordsInALatinLine)
+{
+    // meem kaf yeh lam ain, the digits four and five, alef, seen and a fatha: codes 1..10.
+    const char* units[] = {"0645", "0643", "064A", "0644", "0639", "0664", "0665", "0627", "0633", "064E"};
+    std::string entries;
+    for (int i = 0; i < 10; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "<%04X> <%s>\n", i + 1, units[i]);
+        entries += line;
+    }
+    const std::string cmap = ToUnicodeCMap("<0000> <FFFF>", entries, 10);
+    const std::string font = "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Amiri /Encoding /Identity-H "
+                             "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>";
+    const std::string descendant =
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+Amiri /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /DW 500 /W [10 [0]] /FontDescriptor 8 0 R >>";
+    const std::string descriptor = "<< /Type /FontDescriptor /FontName /ABCDEF+Amiri /Flags 4 /FontBBox "
+                                   "[0 -300 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -300 /CapHeight 700 "
+                                   "/StemV 80 >>";
+    // The line as drawn: "alaykum", 45, "salam" (its fatha before the seen it sits on).
+    const std::string contents =
+        "BT /F2 12 Tf 72 700 Td (The greeting ) Tj /F1 12 Tf [<00010002000300040005> -333 <00060007> -333 "
+        "<000100080004000A0009>] TJ /F2 12 Tf ( is common.) Tj ET\n"
+        "BT /F2 12 Tf 72 680 Td (A long line of Latin text keeps this page written from left to right.) Tj ET\n"
+        "BT /F2 12 Tf 72 660 Td (And one more line of plain words in Latin letters, as most pages have.) Tj ET";
+    const Exports out = ExportAll(OneFontPdf(contents, font, {{6, descendant}, {8, descriptor}}, {{7, {"", cmap}}}),
+                                  "arabic");
+    const std::u16string words = u"\u0633\u064E\u0644\u0627\u0645 \u0664\u0665 \u0639\u0644\u064A\u0643\u0645";
+    const std::string line = platform::Utf16ToUtf8(u"The greeting " + words + u" is common.");
+    EXPECT_NE(out.text.find(line), std::string::npos) << out.text;
+    EXPECT_NE(HtmlWithoutTags(out.html).find(platform::Utf16ToUtf8(words)), std::string::npos) << out.html;
+    // In RTF the letters are bytes of the Arabic code page, the digits Unicode.
+    EXPECT_NE(out.rtf.find("\\'d3\\'f3\\'e1\\'c7\\'e3 \\u1636 ?\\u1637 ? \\'da\\'e1\\'ed\\'df\\'e3"), std::string::npos)
+        << out.rtf;
 }
 
 // A symbolic TrueType subset whose ToUnicode map covers only some of its codes: the others

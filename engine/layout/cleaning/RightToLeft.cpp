@@ -10,10 +10,11 @@
 #include "engine/page/model/CEDOCPhrase.h"
 #include "platform/text/Clusters.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -269,4 +270,175 @@ CEDOCPhrase* SplitPhraseAt(CEDOCPhrase& phrase, int n)
     phrase.text = phrase.text.Right(count - n);
     phrase.left = AsConstruct(phrase.letters.GetHead())->left;
     return head;
+}
+
+namespace {
+
+// A combining mark takes the direction of the letter it sits on: of its own it has none.
+bool IsCombiningMark(char16_t u)
+{
+    return (u >= 0x0300 && u <= 0x036F) || (u >= 0x0591 && u <= 0x05BD) || u == 0x05BF || u == 0x05C1 ||
+           u == 0x05C2 || u == 0x05C4 || u == 0x05C5 || u == 0x05C7 || (u >= 0x0610 && u <= 0x061A) ||
+           (u >= 0x064B && u <= 0x065F) || u == 0x0670 || (u >= 0x06D6 && u <= 0x06DC) ||
+           (u >= 0x06DF && u <= 0x06E4) || u == 0x06E7 || u == 0x06E8 || (u >= 0x06EA && u <= 0x06ED) ||
+           u == 0x0711 || (u >= 0x0730 && u <= 0x074A) || (u >= 0x07A6 && u <= 0x07B0) ||
+           (u >= 0x07EB && u <= 0x07F3) || (u >= 0x08D3 && u <= 0x08FF && u != 0x08E2) || u == 0xFB1E ||
+           (u >= 0xFE20 && u <= 0xFE2F);
+}
+
+bool IsNumberUnit(char16_t u)
+{
+    return (u >= u'0' && u <= u'9') || (u >= 0x0660 && u <= 0x0669) || (u >= 0x06F0 && u <= 0x06F9);
+}
+
+// What may stand between two digits of one number: a decimal or thousands separator.
+bool IsNumberSeparator(char16_t u)
+{
+    return u == u'.' || u == u',' || u == u':' || u == u'/' || u == 0x066B || u == 0x066C;
+}
+
+// 2 a letter written right to left, 1 one written left to right, 0 neither (blanks, digits,
+// punctuation, symbols, marks).
+int LetterDirection(char16_t u)
+{
+    if (u < 0x80)
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ? 1 : 0;
+    if (IsCombiningMark(u) || IsNumberUnit(u))
+        return 0;
+    if ((u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFE)) {
+        switch (u) {
+        case 0x0600: case 0x0601: case 0x0602: case 0x0603: case 0x0604: case 0x0605:
+        case 0x0609: case 0x060A: case 0x060C: case 0x060E: case 0x060F: case 0x061C:
+        case 0x066A: case 0x066B: case 0x066C: case 0x06DD: case 0x06DE: case 0x06E9:
+        case 0x08E2: case 0xFD3E: case 0xFD3F:
+            return 0;
+        default:
+            return 2;
+        }
+    }
+    if (u == 0x200F)
+        return 2;
+    if (u < 0xC0 || u == 0xD7 || u == 0xF7 || (u >= 0x2000 && u <= 0x2BFF) || (u >= 0x3000 && u <= 0x303F) ||
+        (u >= 0xD800 && u <= 0xDFFF) || (u >= 0xFE00 && u <= 0xFE6F) || (u >= 0xFF00 && u <= 0xFF20) || u >= 0xFFF0)
+        return 0;
+    return 1;
+}
+
+// 2 a phrase of right-to-left letters alone, 1 one with a left-to-right letter, 0 one without
+// letters.
+int PhraseDirection(const CEDOCPhrase& phrase)
+{
+    const char16_t* text = phrase.text.GetBuffer();
+    const int length = phrase.text.GetLength();
+    if (!AnyUnitFrom(text, length, 0x80)) {
+        for (int i = 0; i < length; ++i)
+            if (LetterDirection(text[i]) == 1)
+                return 1;
+        return 0;
+    }
+    int found = 0;
+    for (int i = 0; i < length; ++i) {
+        const int direction = LetterDirection(text[i]);
+        if (direction == 1)
+            return 1;
+        found = std::max(found, direction);
+    }
+    return found;
+}
+
+char16_t MirroredBracket(char16_t u)
+{
+    switch (u) {
+    case u'(': return u')';
+    case u')': return u'(';
+    case u'[': return u']';
+    case u']': return u'[';
+    case u'{': return u'}';
+    case u'}': return u'{';
+    case u'<': return u'>';
+    case u'>': return u'<';
+    default: return u;
+    }
+}
+
+} // namespace
+
+std::vector<std::pair<size_t, size_t>> RightToLeftStretches(const std::vector<const CEDOCPhrase*>& line)
+{
+    std::vector<std::pair<size_t, size_t>> stretches;
+    std::vector<int> directions(line.size(), -1);
+    bool any = false;
+    for (size_t i = 0; i < line.size(); ++i)
+        // Turned text has no left and right to mirror about.
+        if (line[i] && line[i]->angle == 0 && !(line[i]->flags & 0x20)) {
+            directions[i] = PhraseDirection(*line[i]);
+            any = any || directions[i] == 2;
+        }
+    if (!any)
+        return stretches;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (directions[i] != 2) {
+            ++i;
+            continue;
+        }
+        size_t last = i + 1, j = i + 1;
+        for (; j < line.size() && (directions[j] == 0 || directions[j] == 2); ++j)
+            if (directions[j] == 2)
+                last = j + 1;
+        stretches.emplace_back(i, last);
+        i = last;
+    }
+    return stretches;
+}
+
+void ReadPhraseBackwards(CEDOCPhrase& phrase, float axis)
+{
+    const char16_t* text = phrase.text.GetBuffer();
+    const int length = phrase.text.GetLength();
+    // Clusters [start, end) of the text in drawn order: a number with its separators, or one
+    // character (a surrogate pair whole). A mark stays a character of its own: a shaped word is
+    // drawn with its marks before the letter they sit on, so that read backwards they follow it.
+    std::vector<std::pair<int, int>> clusters;
+    for (int i = 0; i < length;) {
+        const int start = i;
+        if (IsNumberUnit(text[i])) {
+            ++i;
+            while (i < length && (IsNumberUnit(text[i]) ||
+                                  (IsNumberSeparator(text[i]) && i + 1 < length && IsNumberUnit(text[i + 1]))))
+                ++i;
+        } else {
+            const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+                              text[i + 1] <= 0xDFFF;
+            i += pair ? 2 : 1;
+        }
+        clusters.emplace_back(start, i);
+    }
+    std::u16string ordered;
+    ordered.reserve(static_cast<size_t>(length));
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(length));
+    for (auto c = clusters.rbegin(); c != clusters.rend(); ++c)
+        for (int k = c->first; k < c->second; ++k) {
+            ordered += c->second - c->first == 1 ? MirroredBracket(text[k]) : text[k];
+            order.push_back(k);
+        }
+    phrase.text = CEDOCString(ordered.data(), static_cast<int>(ordered.size()));
+
+    std::vector<CEDOCObject*> letters;
+    while (!phrase.letters.IsEmpty())
+        letters.push_back(phrase.letters.RemoveHead());
+    if (static_cast<int>(letters.size()) == length) {
+        for (int k : order)
+            phrase.letters.AddTail(letters[static_cast<size_t>(k)]);
+    } else {
+        for (auto l = letters.rbegin(); l != letters.rend(); ++l)
+            phrase.letters.AddTail(*l);
+    }
+    for (ListPosition p = phrase.letters.GetHeadPosition(); p;) {
+        CEDOCObject* object = phrase.letters.GetNextValue(p);
+        if (ObjectType(object) == CEDOCLetter::kType)
+            MirrorLetter(*static_cast<CEDOCLetter*>(object), axis);
+    }
+    MirrorRect(phrase, axis);
 }

@@ -365,6 +365,8 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     if (request.leadPhrase)
         lead.phrase.reset(new CEDOCPhrase(*request.leadPhrase));
 
+    // Where right-to-left words of a left-to-right line were turned round to be read.
+    std::vector<CEDOCRect> readBackwards;
     if (request.rightToLeft) {
         for (RunLine& line : lines) {
             SplitRunsByClass(line);
@@ -373,6 +375,12 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
         if (lead.phrase) {
             lead.direction = kDirectionRightToLeft;
             OrderLeadPhraseRtl(*lead.phrase);
+        }
+    } else {
+        for (RunLine& line : lines) {
+            const auto extents =
+                OrderRightToLeftStretches(line, [](RtfRun& run) { return run.IsText() ? run.phrase.get() : nullptr; });
+            readBackwards.insert(readBackwards.end(), extents.begin(), extents.end());
         }
     }
 
@@ -443,8 +451,19 @@ bool BuildParagraphText(ParagraphRequest& request, ParagraphText& result)
     RunTables tables{request.fonts, request.colours, request.pageFonts};
     TextRunBuilder builder(settings.flags, tables, request.dictionary ? *request.dictionary : DehyphenationLookup{});
     // Runs of a right-to-left line have been mirrored away from where the page drew its blanks.
-    if (request.page && angle == 0 && !request.rightToLeft)
-        builder.SetDrawnBlanks(DrawnBlanks(request.page->phrases, result.groupBox));
+    if (request.page && angle == 0 && !request.rightToLeft) {
+        std::vector<CEDOCRect> blanks = DrawnBlanks(request.page->phrases, result.groupBox);
+        // The blanks between words turned round turn with them.
+        for (CEDOCRect& blank : blanks)
+            for (const CEDOCRect& extent : readBackwards)
+                if (blank.left >= extent.left && blank.right <= extent.right && blank.bottom < extent.top &&
+                    blank.top > extent.bottom) {
+                    const float axis = extent.left + extent.right;
+                    blank = CEDOCRect(axis - blank.right, blank.top, axis - blank.left, blank.bottom);
+                    break;
+                }
+        builder.SetDrawnBlanks(std::move(blanks));
+    }
     const bool singleSpace = request.joinAll && (request.segmentFlags & 9);
     const int paragraphDirection = request.rightToLeft ? kDirectionRightToLeft : kDirectionNone;
     std::vector<RunLine> joined;

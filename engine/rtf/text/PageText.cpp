@@ -108,10 +108,57 @@ private:
     std::vector<std::pair<CEDOCConstruct*, CEDOCRect>> items_;
 };
 
+// The objects of a left-to-right line (or of several, each ordered on its own) with their
+// right-to-left words in reading order. Those are copies, owned here; without such words the
+// objects are taken as they are.
+class LeftToRightOrder {
+public:
+    explicit LeftToRightOrder(const CEDOCObList& objects) : objects_(&objects)
+    {
+        std::vector<CEDOCObject*> line;
+        std::vector<const CEDOCPhrase*> phrases;
+        const CEDOCConstruct* previous = nullptr;
+        for (ListPosition p = objects.GetHeadPosition(); p;) {
+            CEDOCObject* object = objects.GetNextValue(p);
+            const auto* construct = dynamic_cast<const CEDOCConstruct*>(object);
+            if (previous && construct && StartsNewLine(*previous, *construct)) {
+                line.push_back(nullptr);
+                phrases.push_back(nullptr);
+            }
+            line.push_back(object);
+            phrases.push_back(AsPhrase(object));
+            if (construct)
+                previous = construct;
+        }
+        if (RightToLeftStretches(phrases).empty())
+            return;
+        for (CEDOCObject*& object : line)
+            if (const CEDOCPhrase* phrase = AsPhrase(object)) {
+                copies_.push_back(std::make_unique<CEDOCPhrase>(*phrase));
+                object = copies_.back().get();
+            }
+        OrderRightToLeftStretches(line, [](CEDOCObject* object) { return AsPhrase(object); });
+        for (CEDOCObject* object : line)
+            if (object)
+                ordered_.AddTail(object);
+        objects_ = &ordered_;
+    }
+    LeftToRightOrder(const LeftToRightOrder&) = delete;
+    LeftToRightOrder& operator=(const LeftToRightOrder&) = delete;
+
+    const CEDOCObList& Objects() const { return *objects_; }
+
+private:
+    const CEDOCObList* objects_;
+    CEDOCObList ordered_{10};
+    std::vector<std::unique_ptr<CEDOCPhrase>> copies_;
+};
+
 void AppendPlainUnits(std::u16string& units, const CEDOCObList& objects, bool mirrored)
 {
     if (!mirrored) {
-        AppendPlainText(units, objects, false, true);
+        const LeftToRightOrder order(objects);
+        AppendPlainText(units, order.Objects(), false, true);
         return;
     }
     const RightToLeftOrder order(objects);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -314,3 +316,60 @@ TEST(RightToLeft, SplitPhraseAtCutsLettersAndText)
 }
 
 } // namespace
+
+// Right-to-left words drawn on a left-to-right line come back in reading order: each stretch of
+// them from its right end, its numbers forwards (a shaped word's marks, drawn before their
+// letters, then follow them); Latin words and the neutrals beside them keep their places. The
+// phrases stay where the stretch was, in order.
+TEST(RightToLeft, StretchesOfALeftToRightLineReadFromTheRight)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> drawn;
+        std::vector<std::u16string> read;
+    };
+    const Case cases[] = {
+        {"one word", {u"see", u"\u0645\u0627\u0644\u0633", u"now"}, {u"see", u"\u0633\u0644\u0627\u0645", u"now"}},
+        {"two words and a number",
+         {u"a", u"\u0645\u0643", u"45", u"\u0645\u0627", u"b"},
+         {u"a", u"\u0627\u0645", u"45", u"\u0643\u0645", u"b"}},
+        {"a mark drawn before its letter", {u"\u0645\u064E\u0628"}, {u"\u0628\u064E\u0645"}},
+        {"a number inside a phrase", {u"\u0645 12.5 \u0661\u0662"}, {u"\u0661\u0662 12.5 \u0645"}},
+        {"brackets inside", {u"(\u0628\u0627)"}, {u"(\u0627\u0628)"}},
+        {"Hebrew", {u"\u05DD\u05D5\u05DC\u05E9"}, {u"\u05E9\u05DC\u05D5\u05DD"}},
+        {"a Latin word between", {u"\u0628\u0627", u"x", u"\u0645\u0643"}, {u"\u0627\u0628", u"x", u"\u0643\u0645"}},
+        {"brackets beside Latin", {u"(", u"\u0628\u0627", u")"}, {u"(", u"\u0627\u0628", u")"}},
+        {"both scripts in one phrase", {u"x\u0628\u0627"}, {u"x\u0628\u0627"}},
+        {"Latin alone", {u"ab", u"(1)"}, {u"ab", u"(1)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        std::vector<CEDOCPhrase*> line;
+        float left = 100;
+        for (const std::u16string& text : c.drawn) {
+            line.push_back(f.Phrase(text, left, 50));
+            left = line.back()->right + 5;
+        }
+        const float start = line.front()->left, end = line.back()->right;
+        OrderRightToLeftStretches(line, [](CEDOCPhrase* phrase) { return phrase; });
+        std::vector<std::u16string> read;
+        for (const CEDOCPhrase* phrase : line)
+            read.emplace_back(phrase->text.GetBuffer(), static_cast<size_t>(phrase->text.GetLength()));
+        EXPECT_EQ(read, c.read);
+        EXPECT_FLOAT_EQ(line.front()->left, start);
+        EXPECT_FLOAT_EQ(line.back()->right, end);
+        for (size_t i = 1; i < line.size(); ++i)
+            EXPECT_FLOAT_EQ(line[i]->left - line[i - 1]->right, 5);
+        // The letters follow the text (a bracket keeps its drawn glyph's code).
+        for (const CEDOCPhrase* phrase : line) {
+            int i = 0;
+            for (ListPosition q = phrase->letters.GetHeadPosition(); q; ++i) {
+                const auto* letter = static_cast<const CEDOCLetter*>(phrase->letters.GetNextValue(q));
+                if (std::u16string_view(u"()").find(phrase->text.GetAt(i)) == std::u16string_view::npos) {
+                    EXPECT_EQ(letter->charCode, phrase->text.GetAt(i));
+                }
+            }
+        }
+    }
+}
