@@ -170,7 +170,15 @@ std::vector<CEDOCRect> SegmentBands(const std::list<CEDOCObGroupList*>& groups, 
             for (auto position = column->objects.GetHeadPosition(); position;) {
                 const auto* segment = dynamic_cast<const CEDOCRect*>(column->objects.GetNext(position));
                 const auto* next = position ? dynamic_cast<const CEDOCRect*>(column->objects.GetAtValue(position)) : nullptr;
-                bands.emplace_back(pageRect.left, above, pageRect.right, next ? next->top : groupBelow);
+                float below = next ? next->top : groupBelow;
+                // A column may hold stacks side by side, one after the other: a neighbour that
+                // lies beside the segment, not above or below it, bounds nothing, and the band
+                // it would give stands away from the segment, which squeezes its table rows.
+                if (segment && above <= segment->bottom)
+                    above = groupAbove;
+                if (segment && next && below >= segment->top)
+                    below = groupBelow;
+                bands.emplace_back(pageRect.left, above, pageRect.right, below);
                 if (segment)
                     above = segment->bottom;
             }

@@ -149,7 +149,8 @@ void AssignGraphicsToSegment(CEDOCObList& working, float rightBoundary, float lo
 // The band each segment may fill, in zone order (groups, their columns, their segments): the
 // page's width, from the bottom of the segment above in the same column (else of the previous
 // group, else the page top) down to the top of the segment below (else of the next group, else
-// the page bottom).
+// the page bottom). A neighbour in the column that stands beside the segment, not above or
+// below it, counts as none.
 std::vector<CEDOCRect> SegmentBands(const std::list<CEDOCObGroupList*>& groups, const CEDOCRect& pageRect);
 
 // Keeps a segment's band clear of the positioned blocks beside it: a block wholly below the

@@ -243,6 +243,24 @@ TEST(SegmentBands, ReachToTheNeighboursInTheColumnElseTheGroupsElseThePage)
     }
 }
 
+TEST(SegmentBands, ANeighbourBesideTheSegmentBoundsNothing)
+{
+    // One column holding two stacks one after the other: the left stack's foot (600..500)
+    // comes before the right stack's top (700..550), which stands beside it.
+    Groups groups({{72, 760, 540, 400}, {72, 380, 540, 100}});
+    groups.list.front()->groups.push_back(
+        Column({{72, 760, 300, 650}, {72, 600, 300, 500}, {320, 700, 540, 550}, {320, 540, 540, 450}}));
+    groups.list.back()->groups.push_back(Column({{72, 370, 540, 100}}));
+    const std::vector<CEDOCRect> bands = SegmentBands(groups.list, CEDOCRect(0, 792, 612, 0));
+    const float expected[][2] = {{792, 600}, {650, 380}, {792, 540}, {550, 380}, {400, 0}};
+    ASSERT_EQ(bands.size(), std::size(expected));
+    for (size_t i = 0; i < bands.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(bands[i].top, expected[i][0]);
+        EXPECT_FLOAT_EQ(bands[i].bottom, expected[i][1]);
+    }
+}
+
 TEST(KeepBandOffBlocks, AssemblyAndFittingRules)
 {
     struct Case {
