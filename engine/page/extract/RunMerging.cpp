@@ -363,9 +363,11 @@ void RemoveNonJoiningGaps(CEDOCPage& page)
             continue;
         const float gap = WordGap(*before, *space);
         if (gap >= 0) {
-            if (Narrower(gapMiddles, *space, gap) &&
-                InsideWord(before->text.GetAt(before->text.GetLength() - 1), space->text.GetAt(0)) &&
-                JoinedInto(*before, *space)) {
+            // Only a kern's room between two letters: a mark's own box says little of the room
+            // beside its letter, and room wider than a glyph is no kern.
+            const char16_t left = before->text.GetAt(before->text.GetLength() - 1), right = space->text.GetAt(0);
+            if (Narrower(gapMiddles, *space, gap) && gap < space->size * space->font->avgCharWidth &&
+                !ArabicMark(left) && !ArabicMark(right) && InsideWord(left, right) && JoinedInto(*before, *space)) {
                 phrases.RemoveAt(at);
                 delete space;
                 previous = before;

@@ -565,9 +565,13 @@ TEST(RunMerging, NarrowGapsAfterNonJoiningRightToLeftLettersAreNoSpaces)
         {"a line without word spaces to compare with", line(0.7f, u"\uFEEE", false), u"\uFEB6\uFBFE", 3},
         {"bare room after a final waw", bare(0.7f, u"\uFEEE"), u"\uFEB6\uFBFE\uFEEE\uFEA7", 4},
         {"bare room after a final heh", bare(0.7f, u"\uFEEA"), u"\uFEB6\uFBFE", 5},
-        {"bare room beside a shadda", bare(0.7f, u"\u062A", true, u"\u0629\u0651"), u"\u0629\u0651\u062A\uFEA7", 4},
+        {"bare room beside a shadda is left alone", bare(0.7f, u"\u062A", true, u"\u0629\u0651"), u"\u0629\u0651", 5},
         {"bare room as wide as the word gaps", bare(1.5f, u"\uFEEE"), u"\uFEB6\uFBFE", 5},
         {"bare room on a line without word gaps", bare(0.7f, u"\uFEEE", false), u"\uFEB6\uFBFE", 2},
+        // A spread line of letters apart: the room is wider than a glyph (2 here), however
+        // much wider the other gaps are.
+        {"bare room wider than a glyph", {text(0, 4, u"\uFEB6"), text(6.5f, 10, u"\u0698"), text(20, 24, u"\u0698"),
+                                          text(34, 38, u"\u0698"), text(48, 52, u"\u0698")}, u"\uFEB6", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
