@@ -277,20 +277,23 @@ bool UprightSpace(const CEDOCPhrase& phrase)
 
 } // namespace
 
-void RemoveNonJoiningGaps(CEDOCPage& page)
+namespace {
+
+// The room between two text runs side by side on one upright line, when the reader keeps them
+// apart (it would write a word space there); otherwise a negative value.
+float WordGap(const CEDOCPhrase& a, const CEDOCPhrase& b)
 {
-    CEDOCObList& phrases = page.phrases;
-    std::map<LineKey, std::vector<float>> widths;
-    bool arabic = false;
-    for (ListPosition p = phrases.GetHeadPosition(); p;) {
-        const auto* phrase = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p));
-        if (UprightSpace(*phrase))
-            widths[LineOf(*phrase)].push_back(phrase->right - phrase->left);
-        else if (!arabic && phrase->kind == CEDOCPhrase::TYPE_TEXT && phrase->text.GetLength() > 0)
-            arabic = ArabicLetter(phrase->text.GetAt(0));
-    }
-    if (!arabic)
-        return;
+    if (a.kind != CEDOCPhrase::TYPE_TEXT || b.kind != CEDOCPhrase::TYPE_TEXT || !a.font || LineOf(a) != LineOf(b) ||
+        a.text.GetLength() == 0 || b.text.GetLength() == 0 || RoundedAngle(a) != 0 || RoundedAngle(b) != 0 ||
+        Vertical(a) || Vertical(b))
+        return -1;
+    const float gap = b.left - a.right;
+    return gap >= kMergeGap * a.size * a.font->avgCharWidth ? gap : -1;
+}
+
+// The middle of each line's widths, for lines with three at least.
+std::map<LineKey, float> Middles(std::map<LineKey, std::vector<float>>& widths)
+{
     std::map<LineKey, float> middles;
     for (auto& [line, list] : widths) {
         if (list.size() < 3)
@@ -298,6 +301,57 @@ void RemoveNonJoiningGaps(CEDOCPage& page)
         std::nth_element(list.begin(), list.begin() + list.size() / 2, list.end());
         middles[line] = list[list.size() / 2];
     }
+    return middles;
+}
+
+bool Narrower(const std::map<LineKey, float>& middles, const CEDOCPhrase& phrase, float width)
+{
+    const auto middle = middles.find(LineOf(phrase));
+    return middle != middles.end() && width < 0.6f * middle->second;
+}
+
+// `before` takes in `next`, which follows it on its line, when their styles agree.
+bool JoinedInto(CEDOCPhrase& before, CEDOCPhrase& next)
+{
+    if (before.textColor != next.textColor || before.backgroundColor != next.backgroundColor ||
+        before.flags != next.flags || before.scale != next.scale || EastAsian(before))
+        return false;
+    before.text += next.text;
+    before.letters.AddTailList(next.letters);
+    next.letters.RemoveAll();
+    before.right = next.right;
+    before.top = std::max(before.top, next.top);
+    before.bottom = std::min(before.bottom, next.bottom);
+    return true;
+}
+
+} // namespace
+
+void RemoveNonJoiningGaps(CEDOCPage& page)
+{
+    CEDOCObList& phrases = page.phrases;
+    std::map<LineKey, std::vector<float>> widths, gaps;
+    bool arabic = false;
+    const CEDOCPhrase* last = nullptr;
+    for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        const auto* phrase = static_cast<const CEDOCPhrase*>(phrases.GetNextValue(p));
+        if (UprightSpace(*phrase))
+            widths[LineOf(*phrase)].push_back(phrase->right - phrase->left);
+        else if (!arabic && phrase->kind == CEDOCPhrase::TYPE_TEXT && phrase->text.GetLength() > 0)
+            arabic = ArabicLetter(phrase->text.GetAt(0));
+        if (last) {
+            const float gap = WordGap(*last, *phrase);
+            if (gap >= 0)
+                gaps[LineOf(*phrase)].push_back(gap);
+        }
+        last = phrase;
+    }
+    if (!arabic)
+        return;
+    const std::map<LineKey, float> middles = Middles(widths);
+    // Fonts without space glyphs leave bare room between words: the same judgement holds for
+    // room that the reader would make a space of.
+    const std::map<LineKey, float> gapMiddles = Middles(gaps);
     CEDOCPhrase* previous = nullptr;
     for (ListPosition p = phrases.GetHeadPosition(); p;) {
         const ListPosition at = p;
@@ -305,15 +359,29 @@ void RemoveNonJoiningGaps(CEDOCPage& page)
         auto* next = p ? static_cast<CEDOCPhrase*>(phrases.GetAtValue(p)) : nullptr;
         auto* before = previous;
         previous = space;
-        if (!before || !next || !UprightSpace(*space) || before->kind != CEDOCPhrase::TYPE_TEXT ||
+        if (!before)
+            continue;
+        const float gap = WordGap(*before, *space);
+        if (gap >= 0) {
+            // Only a kern's room between two letters: a mark's own box says little of the room
+            // beside its letter, and room wider than a glyph is no kern.
+            const char16_t left = before->text.GetAt(before->text.GetLength() - 1), right = space->text.GetAt(0);
+            if (Narrower(gapMiddles, *space, gap) && gap < space->size * space->font->avgCharWidth &&
+                !ArabicMark(left) && !ArabicMark(right) && InsideWord(left, right) && JoinedInto(*before, *space)) {
+                phrases.RemoveAt(at);
+                delete space;
+                previous = before;
+            }
+            continue;
+        }
+        if (!next || !UprightSpace(*space) || before->kind != CEDOCPhrase::TYPE_TEXT ||
             next->kind != CEDOCPhrase::TYPE_TEXT || before->text.GetLength() == 0 || next->text.GetLength() == 0)
             continue;
-        const auto middle = middles.find(LineOf(*space));
-        if (middle == middles.end() || LineOf(*before) != LineOf(*space) || LineOf(*next) != LineOf(*space))
+        if (LineOf(*before) != LineOf(*space) || LineOf(*next) != LineOf(*space))
             continue;
         const float width = space->right - space->left;
         const float slack = 0.01f * space->size;
-        if (width >= 0.6f * middle->second || before->right > space->left + slack || next->left < space->right - slack)
+        if (!Narrower(middles, *space, width) || before->right > space->left + slack || next->left < space->right - slack)
             continue;
         if (!InsideWord(before->text.GetAt(before->text.GetLength() - 1), next->text.GetAt(0)))
             continue;
@@ -321,15 +389,8 @@ void RemoveNonJoiningGaps(CEDOCPage& page)
         delete space;
         previous = before;
         // The two halves are one word: they become one run, however narrow the font's glyphs.
-        if (before->textColor != next->textColor || before->backgroundColor != next->backgroundColor ||
-            before->flags != next->flags || before->scale != next->scale || EastAsian(*before))
+        if (!JoinedInto(*before, *next))
             continue;
-        before->text += next->text;
-        before->letters.AddTailList(next->letters);
-        next->letters.RemoveAll();
-        before->right = next->right;
-        before->top = std::max(before->top, next->top);
-        before->bottom = std::min(before->bottom, next->bottom);
         const ListPosition nextAt = p;
         phrases.GetNextValue(p);
         phrases.RemoveAt(nextAt);

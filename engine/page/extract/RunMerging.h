@@ -37,5 +37,8 @@ void MergeRunsAndRemoveStraySpaces(CEDOCPage& page);
 // a mark and whose left neighbour ends with a letter or mark of the same script (or ends with
 // a mark before a letter), and that is narrower than three fifths of the line's
 // middle space; the two neighbours then become one run when their styles agree. The line is
-// the spaces of the same baseline, font and size; it needs three.
+// the spaces of the same baseline, font and size; it needs three. Bare room between two text
+// runs of such a line, wide enough that the runs would not merge, is judged alike against the
+// line's other such room, when it lies between two letters and is narrower than the font's
+// average glyph: the two runs become one.
 void RemoveNonJoiningGaps(CEDOCPage& page);

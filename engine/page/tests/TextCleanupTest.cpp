@@ -530,16 +530,24 @@ TEST(RunMerging, NarrowGapsAfterNonJoiningRightToLeftLettersAreNoSpaces)
     const auto blank = [&](float left, float right) {
         return PhraseInput{" ", {left, 20, right, 10}, &narrow, space};
     };
-    // Three word spaces after the piece that ends at 19, whose first glyph is `lead`.
+    // Three word spaces after the piece that ends at 19, whose first glyph is `lead`. Without
+    // space glyphs the gaps are bare room between the runs.
     const auto line = [&](float gap, std::u16string lead, bool wordSpaces = true,
-                          std::u16string before = u"\uFEB6\uFBFE") {
-        std::vector<PhraseInput> phrases = {text(0, 10, before), blank(10, 10 + gap),
-                                            text(10 + gap, 19, lead + u"\uFEA7")};
+                          std::u16string before = u"\uFEB6\uFBFE", bool glyphs = true) {
+        std::vector<PhraseInput> phrases = {text(0, 10, before)};
+        if (glyphs)
+            phrases.push_back(blank(10, 10 + gap));
+        phrases.push_back(text(10 + gap, 19, lead + u"\uFEA7"));
         for (float x = 19; wordSpaces && x < 40; x += 8.5f) {
-            phrases.push_back(blank(x, x + 1.5f));
+            if (glyphs)
+                phrases.push_back(blank(x, x + 1.5f));
             phrases.push_back(text(x + 1.5f, x + 8.5f, u"\uFEAA\uFE91"));
         }
         return phrases;
+    };
+    const auto bare = [&](float gap, std::u16string lead, bool wordSpaces = true,
+                          std::u16string before = u"\uFEB6\uFBFE") {
+        return line(gap, lead, wordSpaces, before, false);
     };
     struct Case {
         const char* name;
@@ -555,6 +563,15 @@ TEST(RunMerging, NarrowGapsAfterNonJoiningRightToLeftLettersAreNoSpaces)
          u"\u0629\u0651\u062A\uFEA7", 7},
         {"a gap as wide as the word spaces", line(1.5f, u"\uFEEE"), u"\uFEB6\uFBFE", 9},
         {"a line without word spaces to compare with", line(0.7f, u"\uFEEE", false), u"\uFEB6\uFBFE", 3},
+        {"bare room after a final waw", bare(0.7f, u"\uFEEE"), u"\uFEB6\uFBFE\uFEEE\uFEA7", 4},
+        {"bare room after a final heh", bare(0.7f, u"\uFEEA"), u"\uFEB6\uFBFE", 5},
+        {"bare room beside a shadda is left alone", bare(0.7f, u"\u062A", true, u"\u0629\u0651"), u"\u0629\u0651", 5},
+        {"bare room as wide as the word gaps", bare(1.5f, u"\uFEEE"), u"\uFEB6\uFBFE", 5},
+        {"bare room on a line without word gaps", bare(0.7f, u"\uFEEE", false), u"\uFEB6\uFBFE", 2},
+        // A spread line of letters apart: the room is wider than a glyph (2 here), however
+        // much wider the other gaps are.
+        {"bare room wider than a glyph", {text(0, 4, u"\uFEB6"), text(6.5f, 10, u"\u0698"), text(20, 24, u"\u0698"),
+                                          text(34, 38, u"\u0698"), text(48, 52, u"\u0698")}, u"\uFEB6", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
