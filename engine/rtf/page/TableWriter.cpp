@@ -265,6 +265,7 @@ public:
             JoinRowWiderThanItsCells(*row);
             TakeEmptyCellsRunInto(*row);
         }
+        JoinNarrowMergedAreas(rows);
         BuildTexts(rows);
         const bool spacer = table_.HasVerticalMerges();
         const float tableLeft = table_.GetLeft();
@@ -428,8 +429,8 @@ private:
     // A cell whose words run on past its right edge over cells of its row that hold nothing
     // takes those cells: a reader breaks a word inside its narrow cell a letter or two to a
     // line, and the row grows down the page (a column parted by the words of a cell's other
-    // line, "200D 2642 FE0F" under "1F64B 1F3FB"). Cells of vertical merges keep their edges,
-    // which the rows they span share, and a rule or fill between the cells stays.
+    // line, "200D 2642 FE0F" under "1F64B 1F3FB"). Cells of vertical merges, whose edges the
+    // rows they span share, are left to JoinNarrowMergedAreas; a rule or fill between cells stays.
     void TakeEmptyCellsRunInto(const BRow& row)
     {
         constexpr float kSlack = 2;
@@ -462,6 +463,96 @@ private:
                 PartEdges(*cell, kCellMain, flags_, left, right);
             }
         }
+    }
+
+    // Whether the cell is less than half as wide as its words and more than a letter short of
+    // them (JoinRowWiderThanItsCells' sliver).
+    bool TooNarrow(const BCell& cell) const
+    {
+        float left = 0, right = 0, textLeft = 0, textRight = 0;
+        PartEdges(cell, kCellMain, flags_, left, right);
+        return TextReach(cell, textLeft, textRight) && right - left < (textRight - textLeft) / 2 &&
+               textRight - textLeft - (right - left) > LargestSize(cell);
+    }
+
+    // Joins the merged area `area` (its cells top to bottom) with the cells beside it, `side`
+    // -1 to the left and +1 to the right, when they are empty or one area over the same rows;
+    // `area` becomes the joined area's leftmost cells.
+    template <typename Beside>
+    static bool JoinBeside(std::vector<BCell*>& area, int side, const Beside& beside)
+    {
+        constexpr int kSides = BCell::kTopBorder | BCell::kDoubleTopBorder | BCell::kBottomBorder |
+                               BCell::kDoubleBottomBorder;
+        std::vector<BCell*> other;
+        bool free = true, spanned = true;
+        for (size_t i = 0; i < area.size(); ++i) {
+            BCell* next = beside(*area[i], side);
+            if (!next || next->mergedLeft || next->mergedRight || !HoldsPlainText(*next))
+                return false;
+            BCell* l = side > 0 ? area[i] : next;
+            BCell* r = side > 0 ? next : area[i];
+            if ((Rightmost(*l)->borders & BCell::kRightBorder) || (l->borders & kSides) != (r->borders & kSides) ||
+                l->GetMergedShading() != r->GetMergedShading())
+                return false;
+            free = free && next->objects.IsEmpty() && !next->mergedAbove && !next->mergedBelow;
+            spanned = spanned && next->mergedAbove == (i ? other.back() : nullptr) &&
+                      (i + 1 < area.size() ? next->mergedBelow != nullptr : next->mergedBelow == nullptr);
+            other.push_back(next);
+        }
+        if (!free && !spanned)
+            return false;
+        std::vector<BCell*>& lefts = side > 0 ? area : other;
+        std::vector<BCell*>& rights = side > 0 ? other : area;
+        for (size_t i = 0; i < area.size(); ++i) {
+            BCell* end = const_cast<BCell*>(Rightmost(*lefts[i]));
+            end->mergedRight = rights[i];
+            rights[i]->mergedLeft = end;
+            if (i) {
+                lefts[i - 1]->mergedBelow = lefts[i];
+                lefts[i]->mergedAbove = lefts[i - 1];
+            }
+            for (ListPosition p = rights[i]->objects.GetHeadPosition(); p;)
+                lefts.front()->objects.AddTail(rights[i]->objects.GetNextValue(p));
+            rights[i]->objects.RemoveAll();
+        }
+        if (side < 0)
+            area = other;
+        return true;
+    }
+
+    // A vertically merged area less than half as wide as its words, and more than a letter short
+    // of them, is a sliver a reader sets a letter to a line, growing its rows down the page (a
+    // page number of an index under a column one point wide). Its column joins the neighbouring
+    // one in every row the area spans, where those cells are empty or one area over the same
+    // rows and no rule or fill parts them; the words then stand together in the top cell.
+    void JoinNarrowMergedAreas(const std::vector<BRow*>& rows)
+    {
+        std::map<const BRow*, std::vector<BCell*>> cellsOf;
+        for (const BRow* row : rows)
+            cellsOf[row] = Cells(*row);
+        // The cell beside `cell` in its row, `step` -1 to the left and +1 to the right.
+        auto beside = [&](const BCell& cell, int step) -> BCell* {
+            const auto found = cell.row ? cellsOf.find(cell.row) : cellsOf.end();
+            if (found == cellsOf.end())
+                return nullptr;
+            const std::vector<BCell*>& cells = found->second;
+            const BCell* from = step > 0 ? Rightmost(cell) : &cell;
+            const auto at = std::find(cells.begin(), cells.end(), from);
+            if (at == cells.end())
+                return nullptr;
+            const auto index = (at - cells.begin()) + step;
+            return index >= 0 && index < static_cast<std::ptrdiff_t>(cells.size()) ? cells[index] : nullptr;
+        };
+        for (const BRow* row : rows)
+            for (BCell* head : cellsOf[row]) {
+                if (!head->mergedBelow || head->mergedAbove || head->mergedLeft || !HoldsPlainText(*head))
+                    continue;
+                std::vector<BCell*> area;
+                for (BCell* c = head; c && area.size() < 100000; c = c->mergedBelow)
+                    area.push_back(c);
+                while (TooNarrow(*area.front()) && (JoinBeside(area, +1, beside) || JoinBeside(area, -1, beside))) {
+                }
+            }
     }
 
     void BuildTexts(const std::vector<BRow*>& rows)

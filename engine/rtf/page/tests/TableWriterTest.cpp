@@ -487,6 +487,47 @@ TEST(TableWriter, WordRunningOverAnEmptyCellTakesIt)
     }
 }
 
+// A cell a point wide over two rows (a page number of an index under a sliver of a column)
+// would be set a digit to a line: its column joins the one beside it in both rows, where that
+// one is empty or one area over the same rows, the words standing together. Text beside it in
+// one row only, or a digit a little wider than the column, keeps the edges.
+TEST(TableWriter, NarrowMergedCellJoinsTheColumnBesideIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> first;
+        bool rightMerged;   // the cell right of the narrow one merged with the one below it
+        std::vector<int> edges;
+        const char* together;   // words written in one cell, "" none
+    } cases[] = {
+        {"area over the same rows", {"", "139,", "140,", ""}, true, {800, 2400, 3200, 3200}, "140"},
+        {"empty cells", {"", "139,", "", ""}, false, {800, 2400, 3200, 3200}, ""},
+        {"text in one row, empty cells before it", {"", "139,", "140,", ""}, false, {820, 2400, 3200, 3200}, ""},
+        {"text on both sides", {"a", "139,", "140,", ""}, false, {800, 820, 2400, 3200, 3200}, ""},
+        {"digit a little wider than its column", {"", "1", "", ""}, false, {800, 820, 2400, 3200, 3200}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory f;
+        TableBuilder b(f, {0, 40, 41, 120, 160}, {20, 20});
+        b.Texts({c.first, {"", "", "", "x"}});
+        b.Merge(0, 1, 2, 1);
+        if (c.rightMerged)
+            b.Merge(0, 2, 2, 1);
+        Document d;
+        const std::string out = d.Write(b.Table());
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(CellEdges(d.Definition(b, row, true)), c.edges) << out;
+        EXPECT_NE(out.find("\\clvmgf"), std::string::npos) << out;
+        if (*c.together) {
+            const std::vector<std::string> cells = CellParagraphs(out);
+            EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](const std::string& cell) {
+                return cell.find("139") != std::string::npos && cell.find(c.together) != std::string::npos;
+            })) << out;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
