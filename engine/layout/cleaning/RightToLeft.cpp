@@ -150,42 +150,50 @@ std::vector<int> ReversedOrder(const char16_t* text, int length)
     return order;
 }
 
+// The phrase's text becomes `text`, and its letters are put in `order` (indices of the text as
+// drawn, one a unit) and mirrored about `axis`; letters that do not pair one to one with the
+// units are simply reversed.
+void ReorderMirrored(CEDOCPhrase& phrase, const std::u16string& text, const std::vector<int>& order, float axis)
+{
+    const int length = phrase.text.GetLength();
+    phrase.text = CEDOCString(text.data(), static_cast<int>(text.size()));
+    std::vector<CEDOCObject*> letters;
+    while (!phrase.letters.IsEmpty())
+        letters.push_back(phrase.letters.RemoveHead());
+    if (static_cast<int>(letters.size()) == length) {
+        for (int k : order)
+            phrase.letters.AddTail(letters[static_cast<size_t>(k)]);
+    } else {
+        for (auto l = letters.rbegin(); l != letters.rend(); ++l)
+            phrase.letters.AddTail(*l);
+    }
+    for (ListPosition p = phrase.letters.GetHeadPosition(); p;) {
+        CEDOCObject* object = phrase.letters.GetNextValue(p);
+        if (ObjectType(object) == CEDOCLetter::kType)
+            MirrorLetter(*static_cast<CEDOCLetter*>(object), axis);
+    }
+}
+
 } // namespace
 
 void MirrorPhraseX(CEDOCPhrase& phrase, float axis)
 {
     MirrorRect(phrase, axis);
+    const char16_t* text = phrase.text.GetBuffer();
     const int length = phrase.text.GetLength();
-    const std::vector<int> order = ReversedOrder(phrase.text.GetBuffer(), length);
-    bool plain = true;
-    for (int i = 0; i < length && plain; ++i)
-        plain = order[static_cast<size_t>(i)] == length - 1 - i;
-    if (plain || phrase.letters.GetCount() != length) {
-        phrase.text.MakeReverse();
-        CEDOCObList reversed(10);
-        while (!phrase.letters.IsEmpty())
-            reversed.AddTail(phrase.letters.RemoveTail());
-        for (ListPosition p = reversed.GetHeadPosition(); p;) {
-            CEDOCObject* object = reversed.GetNextValue(p);
-            if (ObjectType(object) == CEDOCLetter::kType)
-                MirrorLetter(*static_cast<CEDOCLetter*>(object), axis);
-            phrase.letters.AddTail(object);
-        }
-        return;
+    // Marks keep their base only where letters pair with the units.
+    std::vector<int> order;
+    if (phrase.letters.GetCount() == length) {
+        order = ReversedOrder(text, length);
+    } else {
+        for (int i = length - 1; i >= 0; --i)
+            order.push_back(i);
     }
-    std::u16string text(phrase.text.GetBuffer(), static_cast<size_t>(length));
-    std::vector<CEDOCObject*> letters;
-    while (!phrase.letters.IsEmpty())
-        letters.push_back(phrase.letters.RemoveHead());
     std::u16string reordered;
-    for (int from : order) {
-        reordered.push_back(text[static_cast<size_t>(from)]);
-        CEDOCObject* object = letters[static_cast<size_t>(from)];
-        if (ObjectType(object) == CEDOCLetter::kType)
-            MirrorLetter(*static_cast<CEDOCLetter*>(object), axis);
-        phrase.letters.AddTail(object);
-    }
-    phrase.text = CEDOCString(reordered.c_str());
+    reordered.reserve(order.size());
+    for (int from : order)
+        reordered.push_back(text[from]);
+    ReorderMirrored(phrase, reordered, order, axis);
 }
 
 void MirrorConstructX(CEDOCConstruct& object, float axis)
@@ -274,18 +282,6 @@ CEDOCPhrase* SplitPhraseAt(CEDOCPhrase& phrase, int n)
 
 namespace {
 
-// A combining mark takes the direction of the letter it sits on: of its own it has none.
-bool IsCombiningMark(char16_t u)
-{
-    return (u >= 0x0300 && u <= 0x036F) || (u >= 0x0591 && u <= 0x05BD) || u == 0x05BF || u == 0x05C1 ||
-           u == 0x05C2 || u == 0x05C4 || u == 0x05C5 || u == 0x05C7 || (u >= 0x0610 && u <= 0x061A) ||
-           (u >= 0x064B && u <= 0x065F) || u == 0x0670 || (u >= 0x06D6 && u <= 0x06DC) ||
-           (u >= 0x06DF && u <= 0x06E4) || u == 0x06E7 || u == 0x06E8 || (u >= 0x06EA && u <= 0x06ED) ||
-           u == 0x0711 || (u >= 0x0730 && u <= 0x074A) || (u >= 0x07A6 && u <= 0x07B0) ||
-           (u >= 0x07EB && u <= 0x07F3) || (u >= 0x08D3 && u <= 0x08FF && u != 0x08E2) || u == 0xFB1E ||
-           (u >= 0xFE20 && u <= 0xFE2F);
-}
-
 bool IsNumberUnit(char16_t u)
 {
     return (u >= u'0' && u <= u'9') || (u >= 0x0660 && u <= 0x0669) || (u >= 0x06F0 && u <= 0x06F9);
@@ -303,9 +299,10 @@ int LetterDirection(char16_t u)
 {
     if (u < 0x80)
         return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ? 1 : 0;
-    if (IsCombiningMark(u) || IsNumberUnit(u))
+    // A combining mark takes the direction of the letter it sits on: of its own it has none.
+    if (platform::IsNonspacingMark(u) || IsNumberUnit(u))
         return 0;
-    if ((u >= 0x0590 && u <= 0x08FF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFE)) {
+    if (platform::IsRightToLeftLetter(u) && u != 0xFEFF) {
         switch (u) {
         case 0x0600: case 0x0601: case 0x0602: case 0x0603: case 0x0604: case 0x0605:
         case 0x0609: case 0x060A: case 0x060C: case 0x060E: case 0x060F: case 0x061C:
@@ -423,22 +420,6 @@ void ReadPhraseBackwards(CEDOCPhrase& phrase, float axis)
             ordered += c->second - c->first == 1 ? MirroredBracket(text[k]) : text[k];
             order.push_back(k);
         }
-    phrase.text = CEDOCString(ordered.data(), static_cast<int>(ordered.size()));
-
-    std::vector<CEDOCObject*> letters;
-    while (!phrase.letters.IsEmpty())
-        letters.push_back(phrase.letters.RemoveHead());
-    if (static_cast<int>(letters.size()) == length) {
-        for (int k : order)
-            phrase.letters.AddTail(letters[static_cast<size_t>(k)]);
-    } else {
-        for (auto l = letters.rbegin(); l != letters.rend(); ++l)
-            phrase.letters.AddTail(*l);
-    }
-    for (ListPosition p = phrase.letters.GetHeadPosition(); p;) {
-        CEDOCObject* object = phrase.letters.GetNextValue(p);
-        if (ObjectType(object) == CEDOCLetter::kType)
-            MirrorLetter(*static_cast<CEDOCLetter*>(object), axis);
-    }
+    ReorderMirrored(phrase, ordered, order, axis);
     MirrorRect(phrase, axis);
 }

@@ -275,10 +275,6 @@ bool UprightSpace(const CEDOCPhrase& phrase)
     return IsOneLetterSpace(phrase) && phrase.font && RoundedAngle(phrase) == 0 && !Vertical(phrase);
 }
 
-} // namespace
-
-namespace {
-
 // The room between two text runs side by side on one upright line, when the reader keeps them
 // apart (it would write a word space there); otherwise a negative value.
 float WordGap(const CEDOCPhrase& a, const CEDOCPhrase& b)

@@ -1,5 +1,6 @@
 #include "engine/rtf/fitting/FitArithmetic.h"
 
+#include "engine/rtf/loader/PageScaling.h"
 #include "engine/rtf/measure/RtfFragmentReader.h"
 
 #include <algorithm>
@@ -15,10 +16,9 @@ namespace {
 // No real spacing comes near these; they only stop the search on degenerate heights.
 constexpr int kLargestSpacing = 240 * 100;
 
-// Text shrunk further than this share of its own size cannot be read beside its neighbours,
-// nor below 5 points (10 half points) when it was that large: what still does not fit wraps.
-constexpr double kSmallestShare = 0.7;
-constexpr long kReadableHalfPoints = 10;
+// The floor a scaled page's text keeps too: what still does not fit wraps.
+constexpr double kSmallestShare = kSmallestTextShare;
+constexpr long kReadableHalfPoints = static_cast<long>(2 * kReadablePoints);
 
 } // namespace
 

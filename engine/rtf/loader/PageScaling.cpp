@@ -15,11 +15,6 @@
 
 namespace {
 
-// Text shrunk further than this share of its size cannot be read beside its neighbours; the
-// fitting of lines keeps the same floor.
-constexpr float kSmallestShare = 0.7f;
-constexpr float kReadablePoints = 5.0f;
-
 float LargestPoints()
 {
     return static_cast<float>(platform::kMaxRtfTwips) / 20.0f;
@@ -170,7 +165,7 @@ float PageWritingScale(const CEDOCPage& page)
         platform::TwipsRounded(r.Height()) <= platform::kMaxRtfTwips)
         return 1;
     const float fit = std::min(LargestPoints() / r.Width(), LargestPoints() / r.Height());
-    return std::clamp(fit, kSmallestShare, 1.0f);
+    return std::clamp(fit, kSmallestTextShare, 1.0f);
 }
 
 void ScalePage(CEDOCPage& page, float factor)

@@ -7,6 +7,11 @@
 
 class CEDOCPage;
 
+// Text shrunk further than this share of its size cannot be read beside its neighbours, nor
+// below these points when it was that large; the fitting of lines keeps the same floor.
+inline constexpr float kSmallestTextShare = 0.7f;
+inline constexpr float kReadablePoints = 5.0f;
+
 // The factor a page is written at: 1 for a page within the largest size on both sides;
 // otherwise the factor that brings it within that size, but never below the share of its size
 // that text may be shrunk to.
