@@ -789,6 +789,61 @@ TEST(TextShowing, ANonspacingMarkJoinsTheLetterUnderIt)
     }
 }
 
+// A code that reads as several units (a conjunct, a ligature) is one glyph: the character
+// spacing comes once after it, so its units stay one word and the next glyph stands where the
+// PDF draws it. Code 1 reads "abc" and is 600 wide, code 2 reads "d"; at 10 points with 4
+// points of character spacing the second glyph starts 6 + 4 points after the first.
+TEST(TextShowing, CharacterSpacingFollowsACodeOfSeveralUnitsOnce)
+{
+    struct Case {
+        const char* name;
+        const char* font;
+        const char* text;
+    };
+    const std::string cid = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Conjuncts /CIDSystemInfo "
+                            "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W [1 [600 600]] >>";
+    const Case cases[] = {
+        {"a two-byte code of a Type 0 font",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Conjuncts /Encoding /Identity-H /DescendantFonts [6 0 R] "
+         "/ToUnicode 7 0 R >>",
+         "<00010002>"},
+        {"a byte of a simple font", "<< /Type /Font /Subtype /Type1 /BaseFont /Conjuncts /FirstChar 1 /LastChar 2 "
+                                    "/Widths [600 600] /ToUnicode 8 0 R >>",
+         "(\\001\\002)"},
+    };
+    const auto cmap = [](const char* range, const char* chars) {
+        return std::string("/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n1 begincodespacerange ") +
+               range + " endcodespacerange\n2 beginbfchar " + chars + " endbfchar\nendcmap end end";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::PdfBuilder builder;
+        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                          "/Resources << /Font << /F1 5 0 R >> >> >>");
+        builder.Stream(4, "", std::string("BT /F1 10 Tf 4 Tc 72 700 Td ") + c.text + " Tj ET");
+        builder.Object(5, c.font);
+        builder.Object(6, cid);
+        builder.Stream(7, "", cmap("<0000> <FFFF>", "<0001> <006100620063> <0002> <0064>"));
+        builder.Stream(8, "", cmap("<00> <FF>", "<01> <006100620063> <02> <0064>"));
+        const font_test::TestDoc doc(builder);
+        const auto page = font_test::ExtractFirstPage(doc, kOptions);
+        ASSERT_TRUE(page);
+        std::vector<std::pair<std::string, float>> words;
+        for (ListPosition p = page->page->phrases.GetHeadPosition(); p;) {
+            const auto* phrase = static_cast<const CEDOCPhrase*>(page->page->phrases.GetNext(p));
+            if (phrase->state == 0 && phrase->text.GetLength() > 0 && phrase->text.GetAt(0) != u' ')
+                words.emplace_back(Narrow(*phrase), phrase->left);
+        }
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(words[0].first, "abc");
+        EXPECT_NEAR(words[0].second, 72, 0.01);
+        EXPECT_EQ(words[1].first, "d");
+        EXPECT_NEAR(words[1].second, 82, 0.01);
+    }
+}
+
 } // namespace
 
 // Fonts that carry their text in little more than their own structure: a Type 3 font whose

@@ -10,4 +10,7 @@ struct GlyphMetrics {
     int32_t originY = 0;
     // The shown standard font lacks the glyph: it is drawn as nothing and takes no room.
     bool lacked = false;
+    // A later unit of the same code follows (a code that reads as several units): the code's
+    // character and word spacing come once, after its last unit.
+    bool moreOfCode = false;
 };

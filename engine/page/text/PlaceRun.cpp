@@ -277,10 +277,11 @@ private:
     {
         const double width = r.width != 0 ? r.width : info_.averageWidth;
         const double x = width * hs_ * scale_;
-        pen_ += (r.lacked ? x * kLackedAdvance : x) + tc_;
+        const double tc = r.moreOfCode ? 0 : tc_;
+        pen_ += (r.lacked ? x * kLackedAdvance : x) + tc;
         lackedNext_ = -1;
-        gap = tc_;
-        if (code == 32) {
+        gap = tc;
+        if (code == 32 && !r.moreOfCode) {
             pen_ += ws_;
             gap += ws_;
         }
@@ -370,10 +371,12 @@ private:
                 pending_.AddOverprintBox(overprint.box);
             runEnd_ = pen_ + advance;
         }
-        pen_ += advance + tc_;
+        // A code's spacing follows the whole code, not each unit that it reads as.
+        const double tc = r.moreOfCode ? 0 : tc_;
+        pen_ += advance + tc;
         lackedNext_ = lacked ? pen_ : -1;
-        gap = tc_;
-        if (dropped || code == 32) {
+        gap = tc;
+        if ((dropped || code == 32) && !r.moreOfCode) {
             pen_ += ws_;
             gap += ws_;
         }

@@ -111,11 +111,14 @@ void ApplyActualTextTo(const OrelText* actualText, TextRun& run, platform::SpanT
         const GlyphMetrics shared = s.metrics[last];
         const int parts = static_cast<int>(rest.size() + 1);
         s.metrics[last].width = shared.width / parts;
+        s.metrics[last].moreOfCode = true;
         GlyphMetrics piece = shared;
         piece.width = shared.width / parts;
+        piece.moreOfCode = true;
         s.text.insert(last + 1, rest);
         s.codes.insert(s.codes.begin() + static_cast<std::ptrdiff_t>(last + 1), rest.size(), s.codes[last]);
         s.metrics.insert(s.metrics.begin() + static_cast<std::ptrdiff_t>(last + 1), rest.size(), piece);
+        s.metrics[last + rest.size()].moreOfCode = shared.moreOfCode;
         break;
     }
 }

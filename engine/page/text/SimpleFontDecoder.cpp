@@ -61,6 +61,7 @@ public:
             const int share = rest / static_cast<int>(units.size() - i);
             rest -= share;
             Append(units[i], share);
+            metrics_.back().moreOfCode = i + 1 < units.size();
         }
     }
 
@@ -110,6 +111,7 @@ public:
             const int share = rest / static_cast<int>(units.size() - i);
             rest -= share;
             Append(units[i], share);
+            metrics_.back().moreOfCode = i + 1 < units.size();
         }
         return true;
     }
@@ -287,6 +289,7 @@ void WriteKnownReadings(const FontTextInfo::CodeReadings& readings, const uint8_
         units[i] = reading.unit;
         records[i].width = reading.width;
         records[i].lacked = reading.lacked;
+        records[i].moreOfCode = false;
     }
 }
 

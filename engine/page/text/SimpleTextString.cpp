@@ -30,6 +30,7 @@ void AppendSharedWidth(int width, uint32_t units, std::size_t limit, DecodedStri
         GlyphMetrics record;
         record.width = rest / static_cast<int>(units - j);
         rest -= record.width;
+        record.moreOfCode = j + 1 < units;
         out.metrics.push_back(record);
     }
 }

@@ -115,6 +115,7 @@ void MetricsByCodes(const std::string& bytes, const FontTextInfo& info, const Or
                 const int share = w / static_cast<int>(k);
                 record.width = j == 0 ? w - static_cast<int>(k - 1) * share : share;
             }
+            record.moreOfCode = j + 1 < k;
             out.metrics.push_back(record);
         }
         pos += static_cast<std::size_t>(length > 0 ? length : 2);
