@@ -1044,6 +1044,39 @@ TEST_F(RtfDriverTest, RightToLeftPageKeepsItsDrawingsInPlace)
     EXPECT_LT(middle, 306 * 20);
 }
 
+// A right-to-left paragraph set in from the column's right says so both by the edge (\\ri) and
+// by the start of its lines (\\lin), its other side likewise: a reader that takes \\ri there as
+// the indent at the lines' end would otherwise move the text to the left and let it run past
+// the column's right edge.
+TEST_F(RtfDriverTest, RightToLeftIndentsNameTheirStartAndEnd)
+{
+    const std::string bytes = testsupport::RightToLeftPdf({{"ced", 400, 700},
+                                                           {"cba", 440, 700},
+                                                           {"ced", 400, 688},
+                                                           {"cba", 440, 688},
+                                                           {"cba", 300, 640},
+                                                           {"ced", 340, 640}});
+    int result = 0;
+    const std::string rtf = Convert(Write("rtl-indent.pdf", bytes), result, 1);
+    EXPECT_EQ(result, CPI_OK);
+    const std::regex indents(R"(\\li(-?\d+)\\ri(-?\d+)\\lin(-?\d+)\\rin(-?\d+))");
+    int set = 0;
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), indents); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        EXPECT_EQ(m[2], m[3]) << m[0];
+        EXPECT_EQ(m[1], m[4]) << m[0];
+        if (std::stoi(m[3]) > 0)
+            ++set;
+    }
+    EXPECT_GE(set, 1) << rtf;
+    // No paragraph of the page names an edge alone.
+    const std::regex paragraph(R"(\\pard\\plain \\rtlpar[^{]*)");
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), paragraph); it != std::sregex_iterator(); ++it) {
+        const std::string words = it->str();
+        EXPECT_EQ(words.find("\\ri") != std::string::npos, words.find("\\lin") != std::string::npos) << words;
+    }
+}
+
 // The bitmap result picture of an RTF's first inline picture: rows from the top, 1 for a dark
 // pixel. Empty when there is none.
 static std::vector<std::string> FirstInlineBitmap(const std::string& rtf)
@@ -1299,7 +1332,7 @@ TEST_F(RtfDriverTest, RightToLeftChartIsDrawnAsThePageShowsIt)
     EXPECT_EQ(Occurrences(rtf, "\\rtldoc"), 1u);
     EXPECT_EQ(Occurrences(rtf, "\\jpegblip"), 1u);
     // Its paragraph keeps the chart's indent from the column's right.
-    EXPECT_EQ(Occurrences(rtf, "{\\pard\\plain\\rtlpar\\qr\\ri"), 1u);
+    EXPECT_EQ(Occurrences(rtf, "{\\pard\\plain\\rtlpar\\qr\\li0\\ri"), 1u);
     const std::vector<std::string> rows = FirstInlineBitmap(rtf);
     ASSERT_FALSE(rows.empty()) << rtf;
     // The bars grow to the right: the right half of the picture holds most of their ink.

@@ -145,8 +145,9 @@ void FitPhrases(MeasureContext& context, CEDOCObList& items, CEDOCRect& box, boo
         const bool fits = LayoutPhrases(context, items, laid, obstacles, firstLineIndent, lineCount ? &count : nullptr,
                                         nullptr, nullptr, leadAscent, leadDescent, lineSpacing, cjk, verticalRoom,
                                         charScale);
+        // Text that takes more lines than it was given stands on them at their own height.
         if (lineCount)
-            *lineCount = fits ? count : allowed;
+            *lineCount = fits ? count : std::max(allowed, static_cast<int>(context.lines.GetCount()));
         return fits;
     };
     // A run-in lead must stay left of the text it leads.

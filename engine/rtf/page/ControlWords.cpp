@@ -94,3 +94,9 @@ int FormatShort(char (&buffer)[50], const char* format, ...)
     va_end(args);
     return n < 0 ? 0 : (n >= static_cast<int>(sizeof buffer) ? static_cast<int>(sizeof buffer) - 1 : n);
 }
+
+void AppendRightToLeftIndents(std::string& out, int start, int end)
+{
+    out += "\\li" + std::to_string(end) + "\\ri" + std::to_string(start) + "\\lin" + std::to_string(start) +
+           "\\rin" + std::to_string(end);
+}

@@ -38,3 +38,9 @@ private:
 
 // printf into a buffer of 50 bytes (cut there, always terminated); the length written.
 int FormatShort(char (&buffer)[50], const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Appends the indents of a right-to-left paragraph, in twips: `start` from its right edge, where
+// its lines begin, `end` from its left. The words for the left and right edges come first, then
+// those for the start and the end, which say the same: some readers take the first ones as the
+// start and end indents there, and each of the later words settles its side.
+void AppendRightToLeftIndents(std::string& out, int start, int end);

@@ -409,8 +409,14 @@ private:
             return false;
         // A line at least the picture's height, in a tiny font so that little room goes below it;
         // on a right-to-left page the indent is kept from the column's right.
-        platform::AppendPrintf(out_, "\n{\\pard\\plain%s%d\\sl%d\\slmult0\\fs2 ", axis ? "\\rtlpar\\qr\\ri" : "\\li",
-                               platform::TwipsRounded(box.left - column.left), platform::TwipsRounded(box.Height()));
+        const int indent = platform::TwipsRounded(box.left - column.left);
+        if (axis) {
+            out_ += "\n{\\pard\\plain\\rtlpar\\qr";
+            AppendRightToLeftIndents(out_, indent, 0);
+        } else {
+            platform::AppendPrintf(out_, "\n{\\pard\\plain\\li%d", indent);
+        }
+        platform::AppendPrintf(out_, "\\sl%d\\slmult0\\fs2 ", platform::TwipsRounded(box.Height()));
         CEDOCRect origin = column;
         origin.top = box.top;
         WriteLabelBoxes(out_, labels, origin);
@@ -1167,8 +1173,11 @@ private:
         if (rightToLeft_)
             out_ += "\\rtlpar";
         const Alignment alignment = paragraph.alignment;
-        if (paragraph.positioned || alignment != Alignment::kRight)
-            platform::AppendPrintf(out_, "%s%d", rightToLeft_ ? "\\ri" : "\\li", platform::TwipsRounded(indent));
+        // On a right-to-left page the indent counts from the column's right, the room beyond the
+        // text from its left.
+        const bool indented = paragraph.positioned || alignment != Alignment::kRight;
+        if (indented && !rightToLeft_)
+            platform::AppendPrintf(out_, "\\li%d", platform::TwipsRounded(indent));
         const int spacing = paragraph.text.lineSpacing;
         if (spacing < 0)
             platform::AppendPrintf(out_, "\\sl%d\\slmult0 ", spacing);
@@ -1180,8 +1189,14 @@ private:
         const bool leftOrJustified = alignment == Alignment::kJustify || alignment == Alignment::kLeft;
         // A point more than the page gave: a line fitted to its box to the last fraction of a
         // point is not broken by a reader's rounding of the indent.
-        if (paragraph.positioned || room < 0 || !leftOrJustified)
-            platform::AppendPrintf(out_, "%s%d\\nooverflow", rightToLeft_ ? "\\li" : "\\ri", platform::TwipsRounded(room) - 20);
+        const bool bounded = paragraph.positioned || room < 0 || !leftOrJustified;
+        if (rightToLeft_ && (indented || bounded))
+            AppendRightToLeftIndents(out_, indented ? platform::TwipsRounded(indent) : 0,
+                                     bounded ? platform::TwipsRounded(room) - 20 : 0);
+        else if (bounded)
+            platform::AppendPrintf(out_, "\\ri%d", platform::TwipsRounded(room) - 20);
+        if (bounded)
+            out_ += "\\nooverflow";
         out_ += AlignmentWord(alignment);
         const float first = paragraph.text.firstLineIndent;
         if (leftOrJustified && first != 0)

@@ -1,4 +1,5 @@
 #include "engine/rtf/page/TableWriter.h"
+#include "engine/rtf/page/ControlWords.h"
 
 #include "engine/layout/tables/BCell.h"
 #include "engine/layout/tables/BColumn.h"
@@ -731,8 +732,12 @@ private:
             // break its words.
             indent = std::min(indent, room - length - kIndentMargin);
             // A negative indent would push the text out of its cell.
-            if (platform::TwipsRounded(indent) > 0)
-                platform::AppendPrintf(properties, "\\%si%d", leftSide != rtl ? "l" : "r", platform::TwipsRounded(indent));
+            if (const int twips = platform::TwipsRounded(indent); twips > 0) {
+                if (!rtl)
+                    platform::AppendPrintf(properties, "\\%si%d", leftSide ? "l" : "r", twips);
+                else
+                    AppendRightToLeftIndents(properties, leftSide ? twips : 0, leftSide ? 0 : twips);
+            }
         }
         const char* left = rtl ? "\\qr" : "\\ql";
         const char* right = rtl ? "\\ql" : "\\qr";

@@ -383,6 +383,14 @@ TEST(FitPhrases, TextTooLongForItsBoxWrapsOrGrowsAtItsSmallest)
         if (c.wraps) {
             EXPECT_LT(box.bottom, 676 - 6);  // more than the two lines
             EXPECT_LE(box.right, natural * c.share + 0.01f);
+            // The count is of the lines the text now takes, so that an exact spacing of the
+            // box's height over them is one line's own height, not that height spread over the
+            // fewer lines the page gave (a reader breaking the text again would set every one
+            // of its lines that far apart).
+            ASSERT_GT(count, c.allowed);
+            EXPECT_EQ(count, group.context.lines.GetCount());
+            const auto* line = static_cast<const CEDOCTextLine*>(group.context.lines.GetHead());
+            EXPECT_NEAR((box.top - box.bottom) / static_cast<float>(count), line->ascent + line->descent, 0.5f);
         } else {
             EXPECT_GT(box.bottom, 676);  // one line
             EXPECT_GT(box.right, natural * c.share);
