@@ -707,7 +707,7 @@ void BuildPlainText(Text text, const CEDOCObList& objects, bool currency, bool s
                 apart = false;
             }
         }
-        if (phrase && apart) {
+        if (phrase && (apart || !AsPhrase(previous))) {
             word = *phrase;
         } else if (phrase) {
             word.left = std::min(word.left, phrase->left);
