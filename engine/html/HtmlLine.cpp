@@ -440,6 +440,26 @@ bool IsBlankText(const CEDOCString& text)
     return true;
 }
 
+// Whether `next` is an accent drawn over the end of the word the line's objects end in (from
+// `lineStart` on).
+bool DrawnOverWord(const std::vector<CEDOCObject*>& objects, size_t lineStart, const CEDOCPhrase& next)
+{
+    constexpr int kScripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
+    const CEDOCPhrase* last = objects.empty() ? nullptr : AsPhrase(objects.back());
+    if (!last || !((last->flags | next.flags) & kScripts))
+        return false;
+    CEDOCRect word = *last;
+    for (size_t i = objects.size() - 1; i > lineStart; --i) {
+        const CEDOCPhrase* piece = AsPhrase(objects[i - 1]);
+        if (!piece || IsBlankText(piece->text))
+            break;
+        word.left = std::min(word.left, piece->left);
+        word.right = std::max(word.right, piece->right);
+    }
+    return DrawnOverRun(*last, word, next, last->flags & kScripts, last->size);
+}
+
+
 // Whether the line of `objects` from `lineStart` ends short of `textRight` (the right edge of
 // the text's widest line) by more than a blank and the first word of the line after it, which
 // starts with `next`.
@@ -504,6 +524,8 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
         OrderRightToLeftLines(context, sources, ordered);
     else if (!context.rightToLeftDone && !request.rotated)
         OrderLeftToRightLines(sources, ordered);
+    // The runs' own word gaps, before the walk puts blanks between them.
+    const std::vector<FaceWordGap> lineGaps = LineWordGaps(sources);
     bool pendingLeadingSpace = false;
     ShowingFont showing;
     bool joinedAtHyphen = false;
@@ -636,8 +658,11 @@ bool BuildHtmlLine(const LineContext& context, CEDOCObList& sources, Owned<CPXPh
                 // The upright boxes of turned words overlap; their glyphs' baselines give the gap.
                 if (const CEDOCPhrase* after = AsPhrase(object); before && after && before->angle != 0)
                     GapAlongBaseline(*before, *after, gap);
+                const CEDOCPhrase* after = AsPhrase(object);
                 if (gap > reference->size * HorizontalScale(*reference) / 4 ||
-                    (before && gap > 0.25f * CharWidth(*before))) {
+                    (before && gap > 0.25f * CharWidth(*before)) ||
+                    (before && after && IsTextPhrase(before) && IsTextPhrase(after) &&
+                     (WordGapByFaceAfter(*before, *after, gap, lineGaps) || DrawnOverWord(objects, lineStart, *after)))) {
                     blanks.emplace_back(PhraseCopy(*reference, u" "));
                     objects.push_back(blanks.back().get());
                 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -583,6 +584,88 @@ TEST_F(PageDriversTest, TextAboveAListItsTallMarkerReachesStaysAboveIt)
             at = found + 1;
         }
         EXPECT_EQ(out->find("finallyFusce"), std::string::npos);
+    }
+}
+
+// The text export, the RTF and the HTML of a document, as a reader sees their words: markup and
+// RTF groups set no space.
+std::vector<std::string> ReadByEveryWriter(const std::u16string& pdf, const fs::path& folder, const CPIPRODUCTINFO& info)
+{
+    CPIRTFOPTIONS rtfOptions{};
+    rtfOptions.cbSize = CPI_RTFOPTIONS_SIZE;
+    rtfOptions.jpegQuality = 75;
+    const fs::path textPath = folder / "every.txt";
+    const fs::path rtfPath = folder / "every.rtf";
+    EXPECT_EQ(ConvertToText(pdf.c_str(), Wide(textPath.string()).c_str(), nullptr, nullptr, -1, -1, nullptr, rtfOptions,
+                            info),
+              CPI_OK);
+    EXPECT_EQ(ConvertToRTF(pdf.c_str(), Wide(rtfPath.string()).c_str(), nullptr, nullptr, -1, -1, nullptr, rtfOptions,
+                           info),
+              CPI_OK);
+    CPIHTML4OPTIONS htmlOptions{};
+    htmlOptions.cbSize = CPI_HTML4OPTIONS_SIZE;
+    htmlOptions.flags = 0x1;
+    htmlOptions.jpegQuality = 75;
+    htmlOptions.resolution = 96;
+    const fs::path htmlPath = folder / "every.html";
+    EXPECT_EQ(ConvertToHTML4File(pdf.c_str(), Wide(htmlPath.string()).c_str(), nullptr, nullptr, -1, -1, nullptr,
+                                 htmlOptions, info),
+              CPI_OK);
+    const auto shown = [](const fs::path& path, bool rtf) {
+        const std::string out = fs::exists(path) ? tide_test::ReadWholeFile(path) : std::string();
+        std::string words;
+        bool inTag = false;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const char c = out[i];
+            if (rtf && c == '\\' && i + 1 < out.size() && std::isalpha(static_cast<unsigned char>(out[i + 1]))) {
+                // A control word and the blank that ends it.
+                while (i + 1 < out.size() && (std::isalnum(static_cast<unsigned char>(out[i + 1])) || out[i + 1] == '-'))
+                    ++i;
+                if (i + 1 < out.size() && out[i + 1] == ' ')
+                    ++i;
+            } else if (!rtf && (c == '<' || c == '>')) {
+                inTag = c == '<';
+            } else if (!inTag && !(rtf && (c == '{' || c == '}'))) {
+                words += c;
+            }
+        }
+        return words;
+    };
+    return {shown(textPath, false), shown(rtfPath, true), shown(htmlPath, false)};
+}
+
+// A glyph of a face of wide glyphs set in a line (a map's county after its name) keeps the word
+// gap after it that the text's face sets, narrower than a quarter of the glyph's size or letter:
+// every writer reads the gap by the word after it.
+TEST_F(PageDriversTest, AWordGapAfterAGlyphOfAWideFaceIsASpaceInEveryWriter)
+{
+    const std::string shapes =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Shapes /FirstChar 65 /LastChar 66 /Widths [1200 1200] "
+        "/FontDescriptor << /Type /FontDescriptor /FontName /ABCDEF+Shapes /Flags 4 /FontBBox [0 -200 1200 900] "
+        "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 900 /StemV 80 /AvgWidth 1200 >> >>";
+    // Words set 2 pt apart by position, as a justified line sets them; "Iasi" ends at 121.80, the
+    // 12 pt glyph stands 3 pt after it and "se" 2 pt after the glyph.
+    const std::string content = "BT /F1 10 Tf 1 0 0 1 72 700 Tm [(Judetul) -200 (Iasi)] TJ /F2 10 Tf 1 0 0 1 124.8 700 "
+                                "Tm (A) Tj /F1 10 Tf 1 0 0 1 138.8 700 Tm [(se) -200 (invecineaza) -200 (cu)] TJ ET";
+    for (const std::string& out :
+         ReadByEveryWriter(Write("county.pdf", HelveticaAndSecondFontPdf(content, shapes)), folder_, info_)) {
+        SCOPED_TRACE(out);
+        EXPECT_NE(out.find("Judetul Iasi A se invecineaza cu"), std::string::npos);
+    }
+}
+
+// A glyph of the text's size raised over the end of a word (a wide tilde over "Du") is read apart
+// from the word by every writer, not as its last letter.
+TEST_F(PageDriversTest, AnAccentDrawnOverAWordIsReadApartFromItInEveryWriter)
+{
+    // "Du" spans 103.13 to 115.91; the tilde stands over it, 2 pt up.
+    const std::string content = "BT /F1 10 Tf 1 0 0 1 72 700 Tm (for the Du) Tj /F2 10 Tf 1 0 0 1 108 702 Tm (~) Tj "
+                                "/F1 10 Tf 1 0 0 1 119 700 Tm (almost every point) Tj ET";
+    const std::string times = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>";
+    for (const std::string& out :
+         ReadByEveryWriter(Write("accent.pdf", HelveticaAndSecondFontPdf(content, times)), folder_, info_)) {
+        SCOPED_TRACE(out);
+        EXPECT_NE(out.find("the Du ~ almost"), std::string::npos);
     }
 }
 

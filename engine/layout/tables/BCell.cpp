@@ -11,6 +11,7 @@
 #include "engine/page/text/SymbolCodesText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -676,9 +677,13 @@ template <class Text>
 void BuildPlainText(Text text, const CEDOCObList& objects, bool currency, bool symbolGlyphs)
 {
     const CEDOCObject* previous = nullptr;
+    std::optional<std::vector<FaceWordGap>> lineGaps; // taken when first asked
+    CEDOCRect word;                                   // the box of the word the text ends in
+    constexpr int kScripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
     for (ListPosition p = objects.GetHeadPosition(); p;) {
         const CEDOCObject* object = objects.GetNextValue(p);
         const CEDOCPhrase* phrase = AsPhrase(object);
+        bool apart = true;
         if (previous) {
             const CEDOCPhrase* before = AsPhrase(previous);
             const float reference = before ? CharWidth(*before) : phrase ? CharWidth(*phrase) : 0.0f;
@@ -687,13 +692,26 @@ void BuildPlainText(Text text, const CEDOCObList& objects, bool currency, bool s
             if (b->top <= a->bottom && b->left < a->right) {
                 // A cell of several lines: the next line starts left of where the last one ended.
                 text.Add(u'\n');
-            } else if (b->left - a->right > 0.25f * reference) {
+            } else if (const float gap = b->left - a->right;
+                       gap > 0.25f * reference ||
+                       (before && phrase && before->font != phrase->font &&
+                        WordGapByFaceAfter(*before, *phrase, gap, lineGaps ? *lineGaps : *(lineGaps = LineWordGaps(objects)))) ||
+                       (before && phrase && ((before->flags | phrase->flags) & kScripts) &&
+                        DrawnOverRun(*before, word, *phrase, before->flags & kScripts, before->size))) {
                 // An amount stays joined to the currency sign before it.
                 const bool keepJoined = currency && !text.Empty() && IsCurrencySymbol(text.Last()) && phrase &&
                                         IsNumericText(phrase->text);
                 if (!keepJoined)
                     text.Add(u' ');
+            } else {
+                apart = false;
             }
+        }
+        if (phrase && (apart || !AsPhrase(previous))) {
+            word = *phrase;
+        } else if (phrase) {
+            word.left = std::min(word.left, phrase->left);
+            word.right = std::max(word.right, phrase->right);
         }
         switch (ObjectType(object)) {
         case kTypePhrase:

@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCPhrase.h"
 
 #include <cstddef>
+#include <vector>
 
 constexpr int kTypePhrase = 3;
 constexpr int kTypeImage = 4;
@@ -84,6 +85,40 @@ inline const CEDOCPath* PathOf(const CEDOCObject* object)
 float CharWidth(const CEDOCPhrase& phrase);
 // CharWidth for a phrase, 0 for any other object.
 float CharWidthOf(const CEDOCObject* object);
+
+// The narrowest word gap of a line's words of one face and size on one baseline: the room
+// between two of its words that holds a one-blank run, or bare room wider than a quarter of
+// the face's average letter. A justified line stretches or shrinks all of them alike.
+struct FaceWordGap {
+    const CEDOCFont* font = nullptr;
+    float size = 0;
+    float baseline = 0;
+    float gap = 0;
+};
+// The word gaps of the runs of a line (or of the lines of a group, null entries between them),
+// in reading order.
+std::vector<FaceWordGap> LineWordGaps(const std::vector<const CEDOCPhrase*>& runs);
+std::vector<FaceWordGap> LineWordGaps(const CEDOCObList& objects);
+
+// The share of a line's word gap from which room the page holds no blank for is a word gap too.
+constexpr float kLineWordGapShare = 0.75f;
+
+// Whether a gap after a run of another face (a glyph of a symbol or picture font, whose letters
+// and size say nothing of the text's spacing) and before a word on the same baseline is a word
+// space: as wide as the word gaps of the word's face on its line, by kLineWordGapShare. The run
+// before is of the face of its last letter when it holds letters (a run joined from several).
+// Scripts, and runs that begin with no letter or digit, are left to the writers' own rules.
+bool WordGapByFaceAfter(const CEDOCPhrase& before, const CEDOCPhrase& after, float gap,
+                        const std::vector<FaceWordGap>& lineGaps);
+
+// A glyph of the text's size drawn over the end of a word on another baseline, within the
+// word's width (a wide tilde over a word, the word lowered against it or the glyph raised), is
+// an accent that a reader reads apart from the word; set after the word it would be read as its
+// last letter. A script is set smaller and follows its word, even kerned into it (the raised
+// letter of a logo), and so does a superscript stacked over a subscript. `run` is the word's
+// last run (its angle and writing direction tell the word's), `word` the box of the word,
+// `lastScripts` the script flags of its last run and `size` the word's text size.
+bool DrawnOverRun(const CEDOCPhrase& run, const CEDOCRect& word, const CEDOCPhrase& next, int lastScripts, float size);
 
 // The phrase's angle; 0 for other objects.
 float ObjectAngle(const CEDOCObject* object);

@@ -90,25 +90,6 @@ float HorizontalGap(const CEDOCPhrase& run, const CEDOCPhrase& next, const CEDOC
     return turned && GapAlongBaseline(run, next, gap) ? gap : nextBox.left - runBox.right;
 }
 
-// A glyph of the text's size drawn over the run's end on another baseline, within the run's
-// width (a wide tilde over a word, the word lowered against it or the glyph raised), is an
-// accent that a reader reads apart from the word; set after the word it would be read as its
-// last letter. A script is set smaller and follows its word, even kerned into it (the raised
-// letter of a logo), and so does a superscript stacked over a subscript.
-bool DrawnOverRun(const CEDOCPhrase& run, const CEDOCPhrase& next, int lastScripts, float size)
-{
-    if (next.size < 0.9f * size)
-        return false;
-    const int scripts = CEDOCPhrase::kRaisedScript | CEDOCPhrase::kLoweredScript;
-    const int kind = next.flags & scripts;
-    if ((kind | lastScripts) == 0 || (kind != 0 && lastScripts != 0 && kind != lastScripts) || kind == scripts ||
-        IsVertical(run) || RoundedAngle(run.angle) != 0 || RoundedAngle(next.angle) != 0)
-        return false;
-    const float width = next.right - next.left;
-    return width > 0 && next.left > run.left && run.right - next.left > 0.5f * width &&
-           next.right <= run.right + 0.1f * width;
-}
-
 // A word processor sets each stretch of like-formatted text at the width it measured for the
 // whole stretch but draws its glyphs at their own advances; over a long stretch the two drift
 // apart by a fraction of a point, which opens a gap between a word and a script after it. The
@@ -191,7 +172,7 @@ bool ContinuesRun(const CEDOCPhrase& run, const CEDOCPhrase& next, uint32_t flag
 }
 
 // The share of a line's word gap from which a gap without a drawn blank is a word gap too.
-constexpr float kWordGapShare = 0.75f;
+constexpr float kWordGapShare = kLineWordGapShare;
 // The widest word space of a face, in ems: most set a quarter to a third of one.
 constexpr float kWidestWordSpace = 0.4f;
 
@@ -270,6 +251,10 @@ void TextRunBuilder::NoteLetterSpacing(const std::deque<RtfRun>& line)
     letterSpacing_ = std::max(narrowest - lopsided - excess, 0.0f) / 2;
     wordGap_ = narrowest;
     NoteAlikeGaps(line);
+    std::vector<const CEDOCPhrase*> runs;
+    for (const RtfRun& run : line)
+        runs.push_back(run.IsTextWithFont() ? run.phrase.get() : nullptr);
+    lineGaps_ = LineWordGaps(runs);
 }
 
 // A justified line sets its words apart by gaps of one width, its face's word space shrunk or
@@ -322,6 +307,8 @@ int TextRunBuilder::HorizontalSpaces(const CEDOCPhrase& run, const CEDOCPhrase& 
     // The run may have begun in another face: the word after the gap tells the line's face.
     if (spaces == 0 && alikeGap_ > 0 && gap >= alikeGap_ && gap < next.size &&
         SameFaceAndSize(alikeFont_, alikeSize_, next) && RoundedAngle(next.angle) == 0 && !IsVertical(next))
+        return 1;
+    if (spaces == 0 && WordGapByFaceAfter(run, next, gap, lineGaps_))
         return 1;
     if (!Upright(run) || !Upright(next))
         return spaces;
@@ -452,7 +439,7 @@ void TextRunBuilder::Append(RtfRun& run, RtfRun& next, bool singleSpace)
     } else {
         spaces = HorizontalSpaces(p, v, HorizontalGap(p, v, p, v), current_.size * HorizontalScale(p));
     }
-    if (spaces == 0 && DrawnOverRun(p, v, lastScripts_, current_.size))
+    if (spaces == 0 && DrawnOverRun(p, p, v, lastScripts_, current_.size))
         spaces = 1;
     if (singleSpace)
         spaces = std::min(spaces, 1);

@@ -6,6 +6,7 @@
 // word list knows the joined word). Boxes are taken as unturned: the caller turns rotated
 // text first. Also the right-to-left order of a mirrored line. Throws only on allocation
 // failure.
+#include "engine/layout/toolbox/LayoutObjects.h"
 #include "engine/rtf/runs/RunText.h"
 #include "engine/rtf/runs/RtfRun.h"
 #include "engine/rtf/words/Dehyphenation.h"
@@ -70,6 +71,7 @@ private:
     int paragraphDirection_ = 0;
     float blankWidest_ = 0;
     float letterSpacing_ = 0;        // the current line's: gaps below it join letters
+    std::vector<FaceWordGap> lineGaps_; // the current line's word gaps by face
     float wordGap_ = 0;              // the current line's narrowest gap that holds a drawn blank
     float alikeGap_ = 0;             // the current line's narrowest of its alike word gaps
     // Their face and size: the line's phrases are gone by the time its later gaps are judged.
