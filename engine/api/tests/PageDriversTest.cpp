@@ -498,6 +498,56 @@ TEST_F(PageDriversTest, TextReadsABandOfLinesAsOneRow)
     }
 }
 
+// A sign drawn over the one before at its place that continues it (a colour emoji face's skin
+// tone over its hand) reads after it, in a line of text and in a column of such signs; signs
+// that continue nothing keep the order of their boxes.
+TEST_F(PageDriversTest, TextReadsASkinToneAfterItsHand)
+{
+    // /F2 shows A as a pinched hand (U+1F90C), B as a light skin tone (U+1F3FB), C as a wide W and
+    // D as a narrow i.
+    const auto pdf = [](const std::string& content) {
+        testsupport::PdfBuilder builder;
+        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+        builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << "
+                          "/Font << /F1 3 0 R /F2 6 0 R >> >> >>");
+        builder.Stream(5, "", content);
+        builder.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Signs /FirstChar 65 /LastChar 68 "
+                          "/Widths [1000 990 900 300] /ToUnicode 7 0 R /FontDescriptor << /Type /FontDescriptor "
+                          "/FontName /ABCDEF+Signs /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
+                          "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>");
+        builder.Stream(7, "",
+                       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Signs def "
+                       "1 begincodespacerange <00> <FF> endcodespacerange 4 beginbfchar <41> <D83EDD0C> "
+                       "<42> <D83CDFFB> <43> <0057> <44> <0069> endbfchar endcmap CMapName currentdict "
+                       "/CMap defineresource pop end end");
+        return builder.Build();
+    };
+    struct Case {
+        const char* name;
+        std::string content, expected;
+    };
+    const std::string hand = "\xF0\x9F\xA4\x8C", tone = "\xF0\x9F\x8F\xBB";
+    const Case cases[] = {
+        {"a tone over its hand", "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Pinched:) Tj /F2 10 Tf 1 0 0 1 120 700 Tm (A) Tj "
+                                 "1 0 0 1 120 700 Tm (B) Tj /F1 10 Tf 1 0 0 1 140 700 Tm (light) Tj ET",
+         "Pinched: " + hand + tone + " light\n"},
+        {"a column of them",
+         "BT /F2 10 Tf 1 0 0 1 72 700 Tm (A) Tj 1 0 0 1 72 700 Tm (B) Tj 1 0 0 1 72 680 Tm (A) Tj "
+         "1 0 0 1 72 680 Tm (B) Tj 1 0 0 1 72 660 Tm (A) Tj 1 0 0 1 72 660 Tm (B) Tj ET",
+         hand + tone + "\n" + hand + tone + "\n" + hand + tone + "\n"},
+        {"signs that continue nothing", "BT /F2 10 Tf 1 0 0 1 72 700 Tm (D) Tj 1 0 0 1 72 700 Tm (C) Tj ET", "Wi\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string file = Write("stacked.pdf", pdf(c.content));
+        int result = 0;
+        EXPECT_EQ(Text(file, 0, result), c.expected);
+        EXPECT_EQ(result, CPI_OK);
+    }
+}
+
 // A paragraph's lines are joined as the RTF line join does: a hyphen goes only when the word
 // list knows the joined word; any other hyphen after a letter or digit stays, without a space.
 TEST_F(PageDriversTest, TextJoinsBrokenWordsTheListKnows)
