@@ -390,7 +390,7 @@ private:
                 objects.AddTail(members[i].object);
             return Order::kRising;
         }
-        // Most lines are taken from their right end.
+        // A line drawn from its right end is taken so.
         if (numbers && falling && !ties) {
             head = members[count - 1].object;
             for (std::uint32_t i = count - 1; i-- > 0;)
@@ -704,8 +704,8 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     CollisionMemo& memo = scratch.memo;
     WaitingWindow& window = scratch.window;
     inOrder = inOrder && levelOnly;
-    // By top, low to high, and equal tops in list order: the key holds the list place below
-    // the top, so that no two keys are equal.
+    // By top, low to high: the key holds the list place below the top, so that no two keys
+    // are equal.
     // Both kept at their largest size: only the first `count` places are this join's.
     const auto listed = static_cast<size_t>(phrases.GetCount());
     if (keys.size() < listed) {
@@ -742,14 +742,25 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     }
     work.clear();
     pending.resize(count);
+    // Taken from the back, objects of equal top come in list order: each stretch of equal
+    // tops is laid down the other way round. Glyphs printed over each other at one place
+    // (a plot mark's fill and its outline) then read in the order drawn.
+    const std::span<const std::uint64_t> sorted = SortedKeys(keys.data(), count, scratch.runs, scratch.merged);
     std::uint32_t taken = 0;
-    for (std::uint64_t key : SortedKeys(keys.data(), count, scratch.runs, scratch.merged)) {
-        Item& item = pending[taken];
-        const auto place = static_cast<std::uint32_t>(key);
-        item = objects[place];
-        if (units)
-            sortedUnits[taken] = units[place];
-        item.index = taken++;
+    for (size_t row = 0; row < sorted.size();) {
+        const std::uint64_t top = sorted[row] >> 32;
+        size_t end = row + 1;
+        while (end < sorted.size() && sorted[end] >> 32 == top)
+            ++end;
+        for (size_t k = end; k-- > row;) {
+            Item& item = pending[taken];
+            const auto place = static_cast<std::uint32_t>(sorted[k]);
+            item = objects[place];
+            if (units)
+                sortedUnits[taken] = units[place];
+            item.index = taken++;
+        }
+        row = end;
     }
     memo.Begin(pending.size(), inOrder, inOrder ? extents : nullptr);
     const ListPosition before = lines.GetTailPosition();
