@@ -742,24 +742,32 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     }
     work.clear();
     pending.resize(count);
-    // Taken from the back, objects of equal top come in list order: each stretch of equal
-    // tops is laid down the other way round. Glyphs printed over each other at one place
-    // (a plot mark's fill and its outline) then read in the order drawn.
+    // Taken from the back, objects of equal top come in list order, and spaces after the
+    // rest: each stretch of equal tops is laid down the other way round, its spaces first.
+    // Glyphs printed over each other at one place (a plot mark's fill and its outline) then
+    // read in the order drawn, and a space drawn where a word starts ends up after the word.
     const std::span<const std::uint64_t> sorted = SortedKeys(keys.data(), count, scratch.runs, scratch.merged);
     std::uint32_t taken = 0;
+    auto isSpace = [&objects](std::uint32_t place) {
+        const CEDOCPhrase* phrase = AsPhrase(objects[place].object);
+        return phrase && phrase->kind == CEDOCPhrase::TYPE_SPACE;
+    };
     for (size_t row = 0; row < sorted.size();) {
         const std::uint64_t top = sorted[row] >> 32;
         size_t end = row + 1;
         while (end < sorted.size() && sorted[end] >> 32 == top)
             ++end;
-        for (size_t k = end; k-- > row;) {
-            Item& item = pending[taken];
-            const auto place = static_cast<std::uint32_t>(sorted[k]);
-            item = objects[place];
-            if (units)
-                sortedUnits[taken] = units[place];
-            item.index = taken++;
-        }
+        for (const bool spaces : {true, false})
+            for (size_t k = end; k-- > row;) {
+                const auto place = static_cast<std::uint32_t>(sorted[k]);
+                if (isSpace(place) != spaces)
+                    continue;
+                Item& item = pending[taken];
+                item = objects[place];
+                if (units)
+                    sortedUnits[taken] = units[place];
+                item.index = taken++;
+            }
         row = end;
     }
     memo.Begin(pending.size(), inOrder, inOrder ? extents : nullptr);

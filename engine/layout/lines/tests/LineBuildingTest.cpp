@@ -412,6 +412,27 @@ TEST(BuildHybridLines, TurnedObjectsInOnePlaceKeepTheirOrder)
     }
 }
 
+TEST(BuildHybridLines, ASpaceDrawnWhereAWordStartsFollowsTheWord)
+{
+    // "E", a space and "en" in the order drawn, the space and "en" starting at one place (an
+    // accented letter's word drawn after its space): the space reads after the word, not inside
+    // the name. Drawn after the word, it stays there.
+    for (const bool spaceFirst : {true, false}) {
+        SCOPED_TRACE(spaceFirst);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        phrases.AddTail(f.PhraseIn(u"E", CEDOCRect(0, 110, 7, 100)));
+        CEDOCPhrase* space = f.PhraseIn(u" ", CEDOCRect(7, 110, 12, 100));
+        space->kind = CEDOCPhrase::TYPE_SPACE;
+        CEDOCPhrase* word = f.PhraseIn(u"en", CEDOCRect(7, 110, 18, 100));
+        phrases.AddTail(spaceFirst ? space : word);
+        phrases.AddTail(spaceFirst ? word : space);
+        BHybridLineList lines(true);
+        Build(phrases, lines);
+        EXPECT_EQ(PrintLines(lines), "[E][en][ ]");
+    }
+}
+
 TEST(BuildHybridLines, LeadersKeptOnlyWhenThereAreEnough)
 {
     struct Case {
