@@ -165,8 +165,12 @@ std::vector<ListPosition> CollectRun(const CEDOCObList& line, ListPosition ancho
 {
     std::vector<ListPosition> run{anchorAt};
     ListPosition current = anchorAt;
+    // A space or dot drawn back over the run (a link's leading space drawn after its text)
+    // joins it but leaves the rule measured against the member before it.
+    const CEDOCConstruct* held = nullptr;
     for (;;) {
-        const CEDOCConstruct* member = AsConstruct(line.GetAtValue(current));
+        const CEDOCConstruct* member = held ? held : AsConstruct(line.GetAtValue(current));
+        held = nullptr;
         ListPosition next = current;
         line.GetNext(next);
         float limit = 0.75f * c;
@@ -179,6 +183,8 @@ std::vector<ListPosition> CollectRun(const CEDOCObList& line, ListPosition ancho
             const CEDOCObject* object = line.GetAtValue(next);
             if (!IsSpaceOrDot(object) && (!object || !JoinsRun(*AsConstruct(object), *member, c)))
                 return {};
+            if (IsSpaceOrDot(object) && !(AsConstruct(object)->right > member->right))
+                held = member;
             run.push_back(next);
             current = next;
             continue;

@@ -393,7 +393,7 @@ private:
                 objects.AddTail(members[i].object);
             return Order::kRising;
         }
-        // Most lines are taken from their right end.
+        // A line drawn from its right end is taken so.
         if (numbers && falling && !ties) {
             head = members[count - 1].object;
             for (std::uint32_t i = count - 1; i-- > 0;)
@@ -707,8 +707,8 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     CollisionMemo& memo = scratch.memo;
     WaitingWindow& window = scratch.window;
     inOrder = inOrder && levelOnly;
-    // By top, low to high, and equal tops in list order: the key holds the list place below
-    // the top, so that no two keys are equal.
+    // By top, low to high: the key holds the list place below the top, so that no two keys
+    // are equal.
     // Both kept at their largest size: only the first `count` places are this join's.
     const auto listed = static_cast<size_t>(phrases.GetCount());
     if (keys.size() < listed) {
@@ -745,14 +745,33 @@ bool JoinDownward(const CEDOCObList& phrases, BHybridLineList& lines, bool rotat
     }
     work.clear();
     pending.resize(count);
+    // Taken from the back, objects of equal top come in list order, and spaces after the
+    // rest: each stretch of equal tops is laid down the other way round, its spaces first.
+    // Glyphs printed over each other at one place (a plot mark's fill and its outline) then
+    // read in the order drawn, and a space drawn where a word starts ends up after the word.
+    const std::span<const std::uint64_t> sorted = SortedKeys(keys.data(), count, scratch.runs, scratch.merged);
     std::uint32_t taken = 0;
-    for (std::uint64_t key : SortedKeys(keys.data(), count, scratch.runs, scratch.merged)) {
-        Item& item = pending[taken];
-        const auto place = static_cast<std::uint32_t>(key);
-        item = objects[place];
-        if (units)
-            sortedUnits[taken] = units[place];
-        item.index = taken++;
+    auto isSpace = [&objects](std::uint32_t place) {
+        const CEDOCPhrase* phrase = AsPhrase(objects[place].object);
+        return phrase && phrase->kind == CEDOCPhrase::TYPE_SPACE;
+    };
+    for (size_t row = 0; row < sorted.size();) {
+        const std::uint64_t top = sorted[row] >> 32;
+        size_t end = row + 1;
+        while (end < sorted.size() && sorted[end] >> 32 == top)
+            ++end;
+        for (const bool spaces : {true, false})
+            for (size_t k = end; k-- > row;) {
+                const auto place = static_cast<std::uint32_t>(sorted[k]);
+                if (isSpace(place) != spaces)
+                    continue;
+                Item& item = pending[taken];
+                item = objects[place];
+                if (units)
+                    sortedUnits[taken] = units[place];
+                item.index = taken++;
+            }
+        row = end;
     }
     memo.Begin(pending.size(), inOrder, inOrder ? extents : nullptr);
     const ListPosition before = lines.GetTailPosition();

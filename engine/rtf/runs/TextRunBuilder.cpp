@@ -766,6 +766,15 @@ void MirrorGroup(RunLine& line, size_t first, size_t last, int direction)
             MirrorConstructX(*run.item, axis);
     }
     std::reverse(line.begin() + static_cast<std::ptrdiff_t>(first), line.begin() + static_cast<std::ptrdiff_t>(last));
+    // Runs drawn in one place (a plot mark's fill and outline) keep the order drawn.
+    for (size_t i = first; i < last;) {
+        size_t j = i + 1;
+        const CEDOCRect box = line[i].Box();
+        while (j < last && line[j].Box().left == box.left && line[j].Box().right == box.right)
+            ++j;
+        std::reverse(line.begin() + static_cast<std::ptrdiff_t>(i), line.begin() + static_cast<std::ptrdiff_t>(j));
+        i = j;
+    }
 }
 
 } // namespace

@@ -84,6 +84,12 @@ TEST(DetectTextDecorations, RulesBecomeFontFlags)
              s.Rule(100, 100, 160);
          },
          "Total:u  :u amount:u", 1},
+        {"a space drawn back at the start of the underlined words",
+         [](Sheet& s) {
+             s.Word(u"Total", 100), s.Word(u" ", 100, CEDOCPhrase::TYPE_SPACE), s.Word(u"amount", 130);
+             s.Rule(100, 100, 160);
+         },
+         "Total:u  :u amount:u", 1},
         {"underline two widths past the line's end",
          [](Sheet& s) { s.Word(u"Total", 100), s.Rule(100, 100, 135); }, "Total", 0},
         {"rule of a crossed grid", [](Sheet& s) { s.Word(u"Total", 100), s.Rule(100, 100, 125)->mark = 5; }, "Total", 0},

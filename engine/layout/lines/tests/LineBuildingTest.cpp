@@ -97,7 +97,7 @@ TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextL
 {
     // A row of phrases 3 below a line's phrase: each would join the line, unless one of the row
     // clashes with it (a horizontal overlap of more than half a character), and then the whole
-    // row starts the next line. The row is taken from its last phrase on, so the others wait.
+    // row starts the next line. The row is taken from its first phrase on, so the others wait.
     // Lines list their phrases in the order they joined.
     struct Case {
         float word;                    // left edge of the line's phrase, 20 wide
@@ -106,15 +106,15 @@ TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextL
     };
     const float nan = std::nanf("");
     const Case cases[] = {
-        {0, {16, 60}, "[word]\n[b][a]"},          // the first of the row clashes
-        {0, {40, 60}, "[word][b][a]"},             // the row beside the line, on its right
-        {100, {10, 130}, "[word][b][a]"},          // a waiting phrase beside it, on its left
-        {100, {84, 130}, "[word]\n[b][a]"},        // ... and over its left end
-        {100, {10, 40, 84, 130}, "[word]\n[d][c][b][a]"}, // a clash deep in the row
-        {0, {nan, 60}, "[word]\n[b][a]"},          // an edge that is no number clashes
-        {0, {-20, 20, 60}, "[word][c][b][a]"},     // touching on either side
-        {0, {60, 16, 90}, "[word]\n[c][b][a]"},     // a row out of order: the clash is not at its ends
-        {0, {60, 16, 40, 130}, "[word]\n[d][c][b][a]"}, // ... out of order only past its start
+        {0, {16, 60}, "[word]\n[a][b]"},          // the first of the row clashes
+        {0, {40, 60}, "[word][a][b]"},             // the row beside the line, on its right
+        {100, {10, 130}, "[word][a][b]"},          // a waiting phrase beside it, on its left
+        {100, {84, 130}, "[word]\n[a][b]"},        // ... and over its left end
+        {100, {10, 40, 84, 130}, "[word]\n[a][b][c][d]"}, // a clash deep in the row
+        {0, {nan, 60}, "[word]\n[a][b]"},          // an edge that is no number clashes
+        {0, {-20, 20, 60}, "[word][a][b][c]"},     // touching on either side
+        {0, {60, 16, 90}, "[word]\n[a][b][c]"},     // a row out of order: the clash is not at its ends
+        {0, {60, 16, 40, 130}, "[word]\n[a][b][c][d]"}, // ... out of order only past its start
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -132,7 +132,7 @@ TEST(JoinPhrasesIntoLines, APhraseWaitingAtTheSameHeightThatClashesOpensTheNextL
     }
 }
 
-TEST(JoinPhrasesIntoLines, PhrasesAreTakenFromTheHighestTopAndEqualTopsFromTheListEnd)
+TEST(JoinPhrasesIntoLines, PhrasesAreTakenFromTheHighestTopAndEqualTopsInListOrder)
 {
     // Phrases side by side, 10 high, their tops as given; a line lists its phrases in the
     // order they joined. The two zeros are one top, and a top that is no number is the
@@ -144,19 +144,19 @@ TEST(JoinPhrasesIntoLines, PhrasesAreTakenFromTheHighestTopAndEqualTopsFromTheLi
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {{0, 0, 0}, "[c][b][a]"},
-        {{0, -0.0f, 0}, "[c][b][a]"},
-        {{-0.0f, 0, -0.0f}, "[c][b][a]"},
-        {{0, 1, 0}, "[b][c][a]"},
+        {{0, 0, 0}, "[a][b][c]"},
+        {{0, -0.0f, 0}, "[a][b][c]"},
+        {{-0.0f, 0, -0.0f}, "[a][b][c]"},
+        {{0, 1, 0}, "[b][a][c]"},
         {{-1, 0, -2}, "[b][a][c]"},
-        {{nan, 0, 0}, "[a][c][b]"},
-        {{0, nan, inf}, "[c][b][a]"},
-        {{inf, nan, 0}, "[b][a][c]"},
-        {{5, 5, 0, 5, 5, 0}, "[e][d][b][a][f][c]"},
+        {{nan, 0, 0}, "[a][b][c]"},
+        {{0, nan, inf}, "[b][c][a]"},
+        {{inf, nan, 0}, "[a][b][c]"},
+        {{5, 5, 0, 5, 5, 0}, "[a][b][d][e][c][f]"},
         {{0, 1, 2, 3, 4, 5}, "[f][e][d][c][b][a]"},
         {{3, 0, 4, 1, 5, 2}, "[e][c][a][f][d][b]"},
-        {{2, 1, 2, 1, 2, 1}, "[e][c][a][f][d][b]"},
-        {{4, 4, 1, 2, 2, 0, 3}, "[b][a][g][e][d][c][f]"},
+        {{2, 1, 2, 1, 2, 1}, "[a][c][e][b][d][f]"},
+        {{4, 4, 1, 2, 2, 0, 3}, "[a][b][g][d][e][c][f]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -382,17 +382,18 @@ TEST(ExtractLeadersFromLines, TheFirstUnitWithARunIsTaken)
 
 TEST(BuildHybridLines, TurnedObjectsInOnePlaceKeepTheirOrder)
 {
-    // Two phrases in one place (text drawn twice) and one beyond, all turned: the line runs
-    // up the page at 90 degrees and down it at 270. The join takes the later of the two first;
-    // each sort of a line running up turns the two round, and the line is sorted twice.
+    // Two phrases in one place (text drawn twice, or a plot mark's fill and outline) and one
+    // beyond, turned or level: the line runs up the page at 90 degrees and down it at 270. The
+    // two read in the order drawn: the join takes the earlier first, and each sort of a line
+    // running up turns the two round, but the line is sorted twice.
     struct Case {
         float angle;
         bool leaders;
         const char* lines;
     };
     const Case cases[] = {
-        {90, false, "[c][b][a]"},  {270, false, "[b][a][c]"}, {0, false, "[b][a][c]"},
-        {90, true, "[c][b][a]"},   {270, true, "[b][a][c]"},
+        {90, false, "[c][a][b]"},  {270, false, "[a][b][c]"}, {0, false, "[a][b][c]"},
+        {90, true, "[c][a][b]"},   {270, true, "[a][b][c]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.angle << " " << c.leaders);
@@ -408,6 +409,27 @@ TEST(BuildHybridLines, TurnedObjectsInOnePlaceKeepTheirOrder)
         BHybridLineList lines(true);
         Build(phrases, lines, c.leaders);
         EXPECT_EQ(PrintLines(lines), c.lines);
+    }
+}
+
+TEST(BuildHybridLines, ASpaceDrawnWhereAWordStartsFollowsTheWord)
+{
+    // "E", a space and "en" in the order drawn, the space and "en" starting at one place (an
+    // accented letter's word drawn after its space): the space reads after the word, not inside
+    // the name. Drawn after the word, it stays there.
+    for (const bool spaceFirst : {true, false}) {
+        SCOPED_TRACE(spaceFirst);
+        ModelFactory f;
+        CEDOCObList phrases(10);
+        phrases.AddTail(f.PhraseIn(u"E", CEDOCRect(0, 110, 7, 100)));
+        CEDOCPhrase* space = f.PhraseIn(u" ", CEDOCRect(7, 110, 12, 100));
+        space->kind = CEDOCPhrase::TYPE_SPACE;
+        CEDOCPhrase* word = f.PhraseIn(u"en", CEDOCRect(7, 110, 18, 100));
+        phrases.AddTail(spaceFirst ? space : word);
+        phrases.AddTail(spaceFirst ? word : space);
+        BHybridLineList lines(true);
+        Build(phrases, lines);
+        EXPECT_EQ(PrintLines(lines), "[E][en][ ]");
     }
 }
 

@@ -513,6 +513,27 @@ TEST(ParagraphText, RightToLeftLineOrder)
     EXPECT_FLOAT_EQ(line[2].Box().left, 48);
 }
 
+TEST(ParagraphText, RightToLeftLineKeepsTheOrderOfRunsDrawnInOnePlace)
+{
+    // Two Latin letters drawn in one place (a plot mark's fill and its outline) and a word
+    // beside them: the Latin group is turned back to read forwards, but the two drawn over
+    // each other stay in the order drawn.
+    Group group;
+    group.Add(u"\u0645\u0631\u062D\u0628\u0627", 0, 30);
+    group.Add(u"b", 40, 5);
+    group.Add(u"c", 40, 5);
+    group.Add(u"xy", 50, 10);
+    RunLine line;
+    for (const auto& phrase : group.phrases)
+        line.push_back(RtfRun::From(*phrase));
+    SplitRunsByClass(line);
+    OrderBidiRuns(line);
+    ASSERT_EQ(line.size(), 4u);
+    EXPECT_EQ(line[1].Text(), u"yx");
+    EXPECT_EQ(line[2].Text(), u"b");
+    EXPECT_EQ(line[3].Text(), u"c");
+}
+
 TEST(ParagraphText, RightToLeftLineKeepsAMarkOnItsBase)
 {
     // A mark set on a dotted circle is not parted from it, so it does not come to be read
