@@ -498,9 +498,8 @@ TEST_F(PageDriversTest, TextReadsABandOfLinesAsOneRow)
     }
 }
 
-// A sign drawn over the one before at its place that continues it (a colour emoji face's skin
-// tone over its hand) reads after it, in a line of text and in a column of such signs; signs
-// that continue nothing keep the order of their boxes.
+// Signs drawn at one place read in the order drawn: a colour emoji face's skin tone drawn over
+// its hand reads after it, in a line of text and in a column of such signs.
 TEST_F(PageDriversTest, TextReadsASkinToneAfterItsHand)
 {
     // /F2 shows A as a pinched hand (U+1F90C), B as a light skin tone (U+1F3FB), C as a wide W and
@@ -537,7 +536,7 @@ TEST_F(PageDriversTest, TextReadsASkinToneAfterItsHand)
          "BT /F2 10 Tf 1 0 0 1 72 700 Tm (A) Tj 1 0 0 1 72 700 Tm (B) Tj 1 0 0 1 72 680 Tm (A) Tj "
          "1 0 0 1 72 680 Tm (B) Tj 1 0 0 1 72 660 Tm (A) Tj 1 0 0 1 72 660 Tm (B) Tj ET",
          hand + tone + "\n" + hand + tone + "\n" + hand + tone + "\n"},
-        {"signs that continue nothing", "BT /F2 10 Tf 1 0 0 1 72 700 Tm (D) Tj 1 0 0 1 72 700 Tm (C) Tj ET", "Wi\n"},
+        {"signs that continue nothing", "BT /F2 10 Tf 1 0 0 1 72 700 Tm (D) Tj 1 0 0 1 72 700 Tm (C) Tj ET", "iW\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,8 +5,6 @@
 #include "engine/page/model/CEDOCFont.h"
 #include "engine/page/model/CEDOCLetter.h"
 #include "engine/page/model/CEDOCPhrase.h"
-#include "platform/text/Clusters.h"
-#include "platform/text/TextCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +18,6 @@
 #include <memory_resource>
 #include <mutex>
 #include <span>
-#include <string_view>
 #include <vector>
 
 int CompareByHeight(const CEDOCObject* a, const CEDOCObject* b)
@@ -1597,55 +1594,12 @@ int MakeLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMo
 
 } // namespace
 
-namespace {
-
-// The first and the last character of a phrase's text; none for an empty one.
-bool EndCharacters(const CEDOCPhrase& phrase, char32_t& first, char32_t& last)
-{
-    const std::u16string_view text(phrase.text.GetBuffer() ? phrase.text.GetBuffer() : u"",
-                                   static_cast<size_t>(std::max(0, phrase.text.GetLength())));
-    if (text.empty())
-        return false;
-    bool invalid = false;
-    size_t at = 0;
-    first = platform::NextCodePoint(text, at, invalid);
-    size_t back = text.size() - 1;
-    if (back > 0 && text[back] >= 0xDC00 && text[back] <= 0xDFFF && text[back - 1] >= 0xD800 && text[back - 1] <= 0xDBFF)
-        --back;
-    last = platform::NextCodePoint(text, back, invalid);
-    return !invalid;
-}
-
-// A sign drawn over the one before at its place, in its face and size, that continues it (a
-// colour emoji face's skin tone over its hand) reads after it: by their boxes alone the two tie,
-// and the tie put the tone first. Nonspacing marks have the page's own rule.
-void KeepContinuingSignsAfterTheirSigns(BHybridLineList& lines)
-{
-    for (ListPosition l = lines.GetHeadPosition(); l;) {
-        CEDOCObList& objects = static_cast<BHybridLine*>(lines.GetNextValue(l))->objects;
-        for (ListPosition p = objects.GetHeadPosition(); p && p->next; p = p->next) {
-            const CEDOCPhrase* a = AsPhrase(objects.GetAtValue(p));
-            const CEDOCPhrase* b = AsPhrase(objects.GetAtValue(p->next));
-            char32_t aFirst, aLast, bFirst, bLast;
-            if (a && b && b->id < a->id && a->font == b->font && a->size == b->size &&
-                std::fabs(a->left - b->left) < 0.01f && std::fabs(a->bottom - b->bottom) < 0.01f &&
-                EndCharacters(*a, aFirst, aLast) && EndCharacters(*b, bFirst, bLast) &&
-                !platform::IsNonspacingMark(aFirst) && platform::ContinuesCluster(bLast, aFirst))
-                std::swap(objects.GetAt(p), objects.GetAt(p->next));
-        }
-    }
-}
-
-} // namespace
-
 int BuildHybridLines(const CEDOCObList& phrases, BHybridLineList& lines, bool uprightMode, bool extractLeaders,
                      int* leaderCount, bool fixScriptSizes, bool /*unused*/, bool mergeUnderscores, bool rotatedText,
                      LineJoinChoices choices)
 {
-    const int count = MakeLines(phrases, lines, uprightMode, extractLeaders, leaderCount, fixScriptSizes,
-                                mergeUnderscores, rotatedText, true, choices);
-    KeepContinuingSignsAfterTheirSigns(lines);
-    return count;
+    return MakeLines(phrases, lines, uprightMode, extractLeaders, leaderCount, fixScriptSizes, mergeUnderscores,
+                     rotatedText, true, choices);
 }
 
 int GroupIntoLines(const CEDOCObList& phrases, BHybridLineList& lines, bool rotatedText, LineJoinChoices choices)
