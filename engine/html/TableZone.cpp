@@ -71,7 +71,12 @@ int RoundedTableAngle(float angle)
     return degrees < 0 ? degrees + 360 : degrees;
 }
 
-void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, const HTML4ConversionSettings& settings)
+// The page's own boxes of a table's phrases, before the rows were made to meet: a cell's
+// phrases moved into its row band may come to lie on one height.
+using PageBoxes = std::map<const CEDOCPhrase*, CEDOCRect>;
+
+void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, const HTML4ConversionSettings& settings,
+                const PageBoxes& pageBoxes)
 {
     CEDOCObList objects(10);
     source.CollectObjects(objects, false, false, false);
@@ -104,8 +109,20 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
     if (!others.empty() && !turned) {
         BuildHtmlLine(context, objects, cell.phrases, request);
     } else {
+        // The lines are found where the page sets them: two lines of one cell that the row band
+        // squeezed onto one height would read as one, sorted by their left edges.
+        std::vector<std::pair<CEDOCPhrase*, CEDOCRect>> moved;
+        for (ListPosition p = phrases.GetHeadPosition(); p;) {
+            CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+            if (const auto found = phrase ? pageBoxes.find(phrase) : pageBoxes.end(); found != pageBoxes.end()) {
+                moved.emplace_back(phrase, CEDOCRect(*phrase));
+                static_cast<CEDOCRect&>(*phrase) = found->second;
+            }
+        }
         BHybridLineList lines(true);
         BuildHybridLines(phrases, lines, false, false, nullptr, false, false, false, turned);
+        for (const auto& [phrase, box] : moved)
+            static_cast<CEDOCRect&>(*phrase) = box;
         LayoutSegmentText(turned ? static_cast<float>(angle) : 0.0f, lines, context, cell.phrases, request);
     }
     cell.content = request.rect;
@@ -326,6 +343,13 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
     model.source = &table;
     const bool plain = settings.PlainMode();
 
+    PageBoxes pageBoxes;
+    for (BRow* row : RowsOf(table)) {
+        ListPosition p;
+        for (BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p))
+            for (const CEDOCPhrase* phrase : CellPhrases(*cell))
+                pageBoxes.emplace(phrase, CEDOCRect(*phrase));
+    }
     // The rows and columns of the RTF's table: the CSV export's grid of texts with its spans.
     PrepareTableGrid(table, true);
     CompleteVerticalMerges(table);
@@ -419,7 +443,7 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
                     --cell->right;
                 if (source->borders & BCell::kLeftBorder)
                     --cell->right;
-                LayOutCell(*cell, *source, context, settings);
+                LayOutCell(*cell, *source, context, settings, pageBoxes);
                 for (const auto& phrase : cell->phrases)
                     if (phrase->kind == CPXPhraseBase::kText)
                         counted.Add(static_cast<const CPXPhrase&>(*phrase));

@@ -250,3 +250,25 @@ TEST(TableZone, ASidewaysSpanStopsAtACellCoveredFromAbove)
     EXPECT_FALSE(zone.rows[1]->cells[0]->IsEmpty());
     EXPECT_FALSE(zone.rows[1]->cells[2]->IsEmpty());
 }
+
+// Two lines of one cell that the row band squeezes onto one height still read as two lines, in
+// the page's order: sorted by their left edges they would run together the other way round
+// ("secondfirst").
+TEST(TableZone, CellLinesSqueezedIntoTheirRowKeepTheirOrder)
+{
+    ModelFactory factory;
+    factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    TableBuilder table(factory, layout_test::ColumnEdges(2), {10, 20}, 700);
+    // The second line starts a little left of the first; the row below reaches up close to it.
+    table.Add(0, 0, factory.Phrase(u"first", 3, 694, 10)).Add(0, 0, factory.Phrase(u"second", 2, 682, 10));
+    table.Add(1, 0, factory.Phrase(u"next", 2, 682, 10));
+    const BuiltZone built(table.Table());
+    ASSERT_NE(built.Zone(), nullptr);
+    const CPXTableBlock& zone = *built.Zone();
+    ASSERT_FALSE(zone.rows.empty());
+    const CPXCell& cell = *zone.rows[0]->cells[0];
+    std::vector<std::u16string> lines;
+    for (const FittedLine& line : cell.fittedLines)
+        lines.push_back(line.text.substr(0, line.text.find_last_not_of(u' ') + 1));
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"first", u"second"}));
+}
