@@ -110,15 +110,24 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
         BuildHtmlLine(context, objects, cell.phrases, request);
     } else {
         // The lines are found where the page sets them: two lines of one cell that the row band
-        // squeezed onto one height would read as one, sorted by their left edges.
-        std::vector<std::pair<CEDOCPhrase*, CEDOCRect>> moved;
-        for (ListPosition p = phrases.GetHeadPosition(); p;) {
+        // squeezed onto one height would read as one, sorted by their left edges. A glyph
+        // drawn without height (a piece of a built-up arrow or brace) tells no line from the
+        // next: such a cell keeps the band's boxes.
+        std::vector<std::pair<CEDOCPhrase*, const CEDOCRect*>> own;
+        bool measured = true;
+        for (ListPosition p = phrases.GetHeadPosition(); p && measured;) {
             CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
             if (const auto found = phrase ? pageBoxes.find(phrase) : pageBoxes.end(); found != pageBoxes.end()) {
-                moved.emplace_back(phrase, CEDOCRect(*phrase));
-                static_cast<CEDOCRect&>(*phrase) = found->second;
+                own.emplace_back(phrase, &found->second);
+                measured = found->second.top - found->second.bottom >= 0.25f * phrase->size;
             }
         }
+        std::vector<std::pair<CEDOCPhrase*, CEDOCRect>> moved;
+        for (const auto& [phrase, box] : own)
+            if (measured) {
+                moved.emplace_back(phrase, CEDOCRect(*phrase));
+                static_cast<CEDOCRect&>(*phrase) = *box;
+            }
         BHybridLineList lines(true);
         BuildHybridLines(phrases, lines, false, false, nullptr, false, false, false, turned);
         for (const auto& [phrase, box] : moved)
