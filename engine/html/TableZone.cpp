@@ -75,6 +75,8 @@ int RoundedTableAngle(float angle)
 // phrases moved into its row band may come to lie on one height.
 using PageBoxes = std::map<const CEDOCPhrase*, CEDOCRect>;
 
+void TakeInExtents(CEDOCPhrase& phrase);
+
 void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, const HTML4ConversionSettings& settings,
                 const PageBoxes& pageBoxes)
 {
@@ -122,11 +124,13 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
                 measured = found->second.top - found->second.bottom >= 0.25f * phrase->size;
             }
         }
+        // Grown as the row band grew them, a script still joins the line it belongs to.
         std::vector<std::pair<CEDOCPhrase*, CEDOCRect>> moved;
         for (const auto& [phrase, box] : own)
             if (measured) {
                 moved.emplace_back(phrase, CEDOCRect(*phrase));
                 static_cast<CEDOCRect&>(*phrase) = *box;
+                TakeInExtents(*phrase);
             }
         BHybridLineList lines(true);
         BuildHybridLines(phrases, lines, false, false, nullptr, false, false, false, turned);

@@ -298,3 +298,25 @@ TEST(TableZone, CellWithAGlyphWithoutHeightKeepsItsLabelOnOneLine)
         all += line.text + u"/";
     EXPECT_NE(all.find(u"End P"), std::u16string::npos) << platform::Utf16ToUtf8(all);
 }
+
+// A subscript of a cell of two lines stays on its line: set below the line's baseline, it would
+// otherwise make a line of its own, drawn over the text around it.
+TEST(TableZone, SubscriptOfASqueezedCellStaysOnItsLine)
+{
+    ModelFactory factory;
+    factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    TableBuilder table(factory, layout_test::ColumnEdges(2), {10, 20}, 700);
+    CEDOCPhrase* script = factory.Phrase(u"1", 8, 686, 5);
+    script->flags |= CEDOCPhrase::kLoweredScript;
+    table.Add(0, 0, factory.Phrase(u"i", 3, 694, 10)).Add(0, 0, script).Add(0, 0, factory.Phrase(u"end", 12, 694, 10));
+    table.Add(0, 0, factory.Phrase(u"second", 2, 682, 10));
+    table.Add(1, 0, factory.Phrase(u"next", 2, 682, 10));
+    const BuiltZone built(table.Table());
+    ASSERT_NE(built.Zone(), nullptr);
+    const CPXCell& cell = *built.Zone()->rows[0]->cells[0];
+    std::vector<std::u16string> lines;
+    for (const FittedLine& line : cell.fittedLines)
+        lines.push_back(line.text.substr(0, line.text.find_last_not_of(u' ') + 1));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], u"second");
+}
