@@ -124,7 +124,10 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
                 measured = found->second.top - found->second.bottom >= 0.25f * phrase->size;
             }
         }
-        // Grown as the row band grew them, a script still joins the line it belongs to.
+        // Grown as the row band grew them, a script still joins the line it belongs to. Only
+        // lines the band put together are taken apart: within a line the band's boxes decide.
+        BHybridLineList banded(true), paged(true);
+        BuildHybridLines(phrases, banded, false, false, nullptr, false, false, false, turned);
         std::vector<std::pair<CEDOCPhrase*, CEDOCRect>> moved;
         for (const auto& [phrase, box] : own)
             if (measured) {
@@ -132,10 +135,30 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
                 static_cast<CEDOCRect&>(*phrase) = *box;
                 TakeInExtents(*phrase);
             }
-        BHybridLineList lines(true);
-        BuildHybridLines(phrases, lines, false, false, nullptr, false, false, false, turned);
+        if (!moved.empty())
+            BuildHybridLines(phrases, paged, false, false, nullptr, false, false, false, turned);
         for (const auto& [phrase, box] : moved)
             static_cast<CEDOCRect&>(*phrase) = box;
+        // Lines the page draws over each other (the letters of a drawing) are not taken apart:
+        // set one under the other, they would still cover each other.
+        bool apart = paged.GetCount() > banded.GetCount();
+        float above = 0;
+        bool first = true;
+        for (ListPosition p = paged.GetHeadPosition(); p && apart;) {
+            const auto* line = static_cast<const BHybridLine*>(paged.GetNextValue(p));
+            float top = -1e30f, bottom = 1e30f;
+            for (ListPosition q = line->objects.GetHeadPosition(); q;)
+                if (const auto found = pageBoxes.find(AsPhrase(line->objects.GetNextValue(q))); found != pageBoxes.end()) {
+                    top = std::max(top, found->second.top);
+                    bottom = std::min(bottom, found->second.bottom);
+                }
+            if (top < bottom)
+                continue;
+            apart = first || top <= above + 0.5f;
+            above = bottom;
+            first = false;
+        }
+        const BHybridLineList& lines = apart ? paged : banded;
         LayoutSegmentText(turned ? static_cast<float>(angle) : 0.0f, lines, context, cell.phrases, request);
     }
     cell.content = request.rect;

@@ -306,9 +306,9 @@ TEST(TableZone, SubscriptOfASqueezedCellStaysOnItsLine)
     ModelFactory factory;
     factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
     TableBuilder table(factory, layout_test::ColumnEdges(2), {10, 20}, 700);
-    CEDOCPhrase* script = factory.Phrase(u"1", 8, 686, 5);
+    CEDOCPhrase* script = factory.Phrase(u"1", 8, 692, 5);
     script->flags |= CEDOCPhrase::kLoweredScript;
-    table.Add(0, 0, factory.Phrase(u"i", 3, 694, 10)).Add(0, 0, script).Add(0, 0, factory.Phrase(u"end", 12, 694, 10));
+    table.Add(0, 0, factory.Phrase(u"i", 3, 696, 10)).Add(0, 0, script).Add(0, 0, factory.Phrase(u"end", 12, 696, 10));
     table.Add(0, 0, factory.Phrase(u"second", 2, 682, 10));
     table.Add(1, 0, factory.Phrase(u"next", 2, 682, 10));
     const BuiltZone built(table.Table());
