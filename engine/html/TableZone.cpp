@@ -71,7 +71,14 @@ int RoundedTableAngle(float angle)
     return degrees < 0 ? degrees + 360 : degrees;
 }
 
-void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, const HTML4ConversionSettings& settings)
+// The page's own boxes of a table's phrases, before the rows were made to meet: a cell's
+// phrases moved into its row band may come to lie on one height.
+using PageBoxes = std::map<const CEDOCPhrase*, CEDOCRect>;
+
+void TakeInExtents(CEDOCPhrase& phrase);
+
+void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, const HTML4ConversionSettings& settings,
+                const PageBoxes& pageBoxes)
 {
     CEDOCObList objects(10);
     source.CollectObjects(objects, false, false, false);
@@ -104,8 +111,54 @@ void LayOutCell(CPXCell& cell, const BCell& source, const LineContext& context, 
     if (!others.empty() && !turned) {
         BuildHtmlLine(context, objects, cell.phrases, request);
     } else {
-        BHybridLineList lines(true);
-        BuildHybridLines(phrases, lines, false, false, nullptr, false, false, false, turned);
+        // The lines are found where the page sets them: two lines of one cell that the row band
+        // squeezed onto one height would read as one, sorted by their left edges. A glyph
+        // drawn without height (a piece of a built-up arrow or brace) tells no line from the
+        // next: such a cell keeps the band's boxes.
+        std::vector<std::pair<CEDOCPhrase*, const CEDOCRect*>> own;
+        bool measured = true;
+        for (ListPosition p = phrases.GetHeadPosition(); p && measured;) {
+            CEDOCPhrase* phrase = AsPhrase(phrases.GetNextValue(p));
+            if (const auto found = phrase ? pageBoxes.find(phrase) : pageBoxes.end(); found != pageBoxes.end()) {
+                own.emplace_back(phrase, &found->second);
+                measured = found->second.top - found->second.bottom >= 0.25f * phrase->size;
+            }
+        }
+        // Grown as the row band grew them, a script still joins the line it belongs to. Only
+        // lines the band put together are taken apart: within a line the band's boxes decide.
+        BHybridLineList banded(true), paged(true);
+        BuildHybridLines(phrases, banded, false, false, nullptr, false, false, false, turned);
+        std::vector<std::pair<CEDOCPhrase*, CEDOCRect>> moved;
+        for (const auto& [phrase, box] : own)
+            if (measured) {
+                moved.emplace_back(phrase, CEDOCRect(*phrase));
+                static_cast<CEDOCRect&>(*phrase) = *box;
+                TakeInExtents(*phrase);
+            }
+        if (!moved.empty())
+            BuildHybridLines(phrases, paged, false, false, nullptr, false, false, false, turned);
+        for (const auto& [phrase, box] : moved)
+            static_cast<CEDOCRect&>(*phrase) = box;
+        // Lines the page draws over each other (the letters of a drawing) are not taken apart:
+        // set one under the other, they would still cover each other.
+        bool apart = paged.GetCount() > banded.GetCount();
+        float above = 0;
+        bool first = true;
+        for (ListPosition p = paged.GetHeadPosition(); p && apart;) {
+            const auto* line = static_cast<const BHybridLine*>(paged.GetNextValue(p));
+            float top = -1e30f, bottom = 1e30f;
+            for (ListPosition q = line->objects.GetHeadPosition(); q;)
+                if (const auto found = pageBoxes.find(AsPhrase(line->objects.GetNextValue(q))); found != pageBoxes.end()) {
+                    top = std::max(top, found->second.top);
+                    bottom = std::min(bottom, found->second.bottom);
+                }
+            if (top < bottom)
+                continue;
+            apart = first || top <= above + 0.5f;
+            above = bottom;
+            first = false;
+        }
+        const BHybridLineList& lines = apart ? paged : banded;
         LayoutSegmentText(turned ? static_cast<float>(angle) : 0.0f, lines, context, cell.phrases, request);
     }
     cell.content = request.rect;
@@ -326,6 +379,13 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
     model.source = &table;
     const bool plain = settings.PlainMode();
 
+    PageBoxes pageBoxes;
+    for (BRow* row : RowsOf(table)) {
+        ListPosition p;
+        for (BCell* cell = row->FirstCell(p); cell; cell = row->NextCell(p))
+            for (const CEDOCPhrase* phrase : CellPhrases(*cell))
+                pageBoxes.emplace(phrase, CEDOCRect(*phrase));
+    }
     // The rows and columns of the RTF's table: the CSV export's grid of texts with its spans.
     PrepareTableGrid(table, true);
     CompleteVerticalMerges(table);
@@ -419,7 +479,7 @@ void BuildTableZone(BTable& table, CPXBlock& block, const CPXRect& limits, int n
                     --cell->right;
                 if (source->borders & BCell::kLeftBorder)
                     --cell->right;
-                LayOutCell(*cell, *source, context, settings);
+                LayOutCell(*cell, *source, context, settings, pageBoxes);
                 for (const auto& phrase : cell->phrases)
                     if (phrase->kind == CPXPhraseBase::kText)
                         counted.Add(static_cast<const CPXPhrase&>(*phrase));

@@ -7,6 +7,8 @@
 #include "engine/layout/tests/kit/TableBuilder.h"
 #include "engine/page/model/CEDOCPage.h"
 
+#include "platform/text/TextCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -249,4 +251,72 @@ TEST(TableZone, ASidewaysSpanStopsAtACellCoveredFromAbove)
     ASSERT_EQ(zone.rows.size(), 2u);
     EXPECT_FALSE(zone.rows[1]->cells[0]->IsEmpty());
     EXPECT_FALSE(zone.rows[1]->cells[2]->IsEmpty());
+}
+
+// Two lines of one cell that the row band squeezes onto one height still read as two lines, in
+// the page's order: sorted by their left edges they would run together the other way round
+// ("secondfirst").
+TEST(TableZone, CellLinesSqueezedIntoTheirRowKeepTheirOrder)
+{
+    ModelFactory factory;
+    factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    TableBuilder table(factory, layout_test::ColumnEdges(2), {10, 20}, 700);
+    // The second line starts a little left of the first; the row below reaches up close to it.
+    table.Add(0, 0, factory.Phrase(u"first", 3, 694, 10)).Add(0, 0, factory.Phrase(u"second", 2, 682, 10));
+    table.Add(1, 0, factory.Phrase(u"next", 2, 682, 10));
+    const BuiltZone built(table.Table());
+    ASSERT_NE(built.Zone(), nullptr);
+    const CPXTableBlock& zone = *built.Zone();
+    ASSERT_FALSE(zone.rows.empty());
+    const CPXCell& cell = *zone.rows[0]->cells[0];
+    std::vector<std::u16string> lines;
+    for (const FittedLine& line : cell.fittedLines)
+        lines.push_back(line.text.substr(0, line.text.find_last_not_of(u' ') + 1));
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"first", u"second"}));
+}
+
+// A glyph drawn without height (the head of an arrow built from pieces) beside a label tells no
+// line from the next: the label's words stay on one line.
+TEST(TableZone, CellWithAGlyphWithoutHeightKeepsItsLabelOnOneLine)
+{
+    ModelFactory factory;
+    CEDOCFont* text = factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    // The pieces' face reaches far above and below the glyphs it draws.
+    CEDOCFont* pieces = factory.Font(0.5f, 30, 30, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    TableBuilder table(factory, layout_test::ColumnEdges(2), {15, 20}, 370);
+    // The arrow's shaft above its head, both without height, the label beside them.
+    table.Add(0, 0, factory.PhraseIn(u"|", CEDOCRect(317.3f, 366.9f, 324.0f, 366.5f), 10, pieces))
+        .Add(0, 0, factory.PhraseIn(u"End", CEDOCRect(324.0f, 365.9f, 338.1f, 361.1f), 7, text))
+        .Add(0, 0, factory.PhraseIn(u"P", CEDOCRect(339.5f, 365.9f, 344.5f, 361.1f), 7, text))
+        .Add(0, 0, factory.PhraseIn(u"y", CEDOCRect(317.3f, 360.9f, 324.0f, 360.5f), 10, pieces));
+    table.Add(1, 0, factory.Phrase(u"next", 317, 340, 10, text));
+    const BuiltZone built(table.Table());
+    ASSERT_NE(built.Zone(), nullptr);
+    const CPXCell& cell = *built.Zone()->rows[0]->cells[0];
+    std::u16string all;
+    for (const FittedLine& line : cell.fittedLines)
+        all += line.text + u"/";
+    EXPECT_NE(all.find(u"End P"), std::u16string::npos) << platform::Utf16ToUtf8(all);
+}
+
+// A subscript of a cell of two lines stays on its line: set below the line's baseline, it would
+// otherwise make a line of its own, drawn over the text around it.
+TEST(TableZone, SubscriptOfASqueezedCellStaysOnItsLine)
+{
+    ModelFactory factory;
+    factory.Font(0.5f, 0, 0, CEDOCFont::kTrueType, 0, "Liberation Serif");
+    TableBuilder table(factory, layout_test::ColumnEdges(2), {10, 20}, 700);
+    CEDOCPhrase* script = factory.Phrase(u"1", 8, 692, 5);
+    script->flags |= CEDOCPhrase::kLoweredScript;
+    table.Add(0, 0, factory.Phrase(u"i", 3, 696, 10)).Add(0, 0, script).Add(0, 0, factory.Phrase(u"end", 12, 696, 10));
+    table.Add(0, 0, factory.Phrase(u"second", 2, 682, 10));
+    table.Add(1, 0, factory.Phrase(u"next", 2, 682, 10));
+    const BuiltZone built(table.Table());
+    ASSERT_NE(built.Zone(), nullptr);
+    const CPXCell& cell = *built.Zone()->rows[0]->cells[0];
+    std::vector<std::u16string> lines;
+    for (const FittedLine& line : cell.fittedLines)
+        lines.push_back(line.text.substr(0, line.text.find_last_not_of(u' ') + 1));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], u"second");
 }
