@@ -459,7 +459,6 @@ bool DrawnOverWord(const std::vector<CEDOCObject*>& objects, size_t lineStart, c
     return DrawnOverRun(*last, word, next, last->flags & kScripts, last->size);
 }
 
-
 // Whether the line of `objects` from `lineStart` ends short of `textRight` (the right edge of
 // the text's widest line) by more than a blank and the first word of the line after it, which
 // starts with `next`.
