@@ -97,6 +97,18 @@ std::string ToUnicodeCMap(const std::string& codeSpace, const std::string& entri
            " beginbfchar\n" + entries + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
 }
 
+// A ToUnicode map of two-byte codes 1, 2, ... to the given UTF-16 units (hex).
+std::string NumberedCodesCMap(const std::vector<const char*>& units)
+{
+    std::string entries;
+    for (size_t i = 0; i < units.size(); ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "<%04zX> <%s>\n", i + 1, units[i]);
+        entries += line;
+    }
+    return ToUnicodeCMap("<0000> <FFFF>", entries, static_cast<int>(units.size()));
+}
+
 // The text of an HTML page with its tags taken out.
 std::string HtmlWithoutTags(const std::string& written)
 {
@@ -221,14 +233,8 @@ TEST(ExportedCharacters, CharactersPastTheBasicPlane)
 TEST(ExportedCharacters, BlanksBetweenEastAsianAndLatinWords)
 {
     // 데 비 안 은 년 월 에 and the digits 1 9 3 8, two-byte codes 1..11.
-    const char* units[] = {"B370", "BE44", "C548", "C740", "B144", "C6D4", "C5D0", "0031", "0039", "0033", "0038"};
-    std::string entries;
-    for (int i = 0; i < 11; ++i) {
-        char line[32];
-        std::snprintf(line, sizeof line, "<%04X> <%s>\n", i + 1, units[i]);
-        entries += line;
-    }
-    const std::string cmap = ToUnicodeCMap("<0000> <FFFF>", entries, 11);
+    const std::string cmap =
+        NumberedCodesCMap({"B370", "BE44", "C548", "C740", "B144", "C6D4", "C5D0", "0031", "0039", "0033", "0038"});
     const std::string font = "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+UnBatang /Encoding /Identity-H "
                              "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>";
     const std::string descendant =
@@ -287,14 +293,8 @@ TEST(ExportedCharacters, BlanksBetweenEastAsianAndLatinWords)
 TEST(ExportedCharacters, ArabicWordsInALatinLine)
 {
     // meem kaf yeh lam ain, the digits four and five, alef, seen and a fatha: codes 1..10.
-    const char* units[] = {"0645", "0643", "064A", "0644", "0639", "0664", "0665", "0627", "0633", "064E"};
-    std::string entries;
-    for (int i = 0; i < 10; ++i) {
-        char line[32];
-        std::snprintf(line, sizeof line, "<%04X> <%s>\n", i + 1, units[i]);
-        entries += line;
-    }
-    const std::string cmap = ToUnicodeCMap("<0000> <FFFF>", entries, 10);
+    const std::string cmap =
+        NumberedCodesCMap({"0645", "0643", "064A", "0644", "0639", "0664", "0665", "0627", "0633", "064E"});
     const std::string font = "<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+Amiri /Encoding /Identity-H "
                              "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>";
     const std::string descendant =

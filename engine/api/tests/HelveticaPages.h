@@ -32,8 +32,10 @@ inline std::string HelveticaPagesPdf(const std::vector<HelveticaPage>& pages)
     return builder.Build();
 }
 
-// One page of the given contents with /F1 Helvetica and /F2 the given font dictionary.
-inline std::string HelveticaAndSecondFontPdf(const std::string& contents, const std::string& secondFont)
+// One page of the given contents with /F1 Helvetica and /F2 the given font dictionary (object 6);
+// `fontStream`, when given, is object 7, a stream the font refers to (its ToUnicode map).
+inline std::string HelveticaAndSecondFontPdf(const std::string& contents, const std::string& secondFont,
+                                             const std::string& fontStream = {})
 {
     testsupport::PdfBuilder builder;
     builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -43,6 +45,8 @@ inline std::string HelveticaAndSecondFontPdf(const std::string& contents, const 
                       "<< /F1 3 0 R /F2 6 0 R >> >> >>");
     builder.Stream(5, "", contents);
     builder.Object(6, secondFont);
+    if (!fontStream.empty())
+        builder.Stream(7, "", fontStream);
     return builder.Build();
 }
 

@@ -38,6 +38,17 @@ CPIPRODUCTINFO Info()
     return info;
 }
 
+// HTML in plain mode (flags 0x1) with the given picture resolution.
+CPIHTML4OPTIONS HtmlOptions(int resolution)
+{
+    CPIHTML4OPTIONS options{};
+    options.cbSize = CPI_HTML4OPTIONS_SIZE;
+    options.flags = 0x1;
+    options.jpegQuality = 75;
+    options.resolution = resolution;
+    return options;
+}
+
 // Two columns of three lines each under the page's top, left at x 72, right at x 330.
 std::string TwoColumns()
 {
@@ -505,23 +516,16 @@ TEST_F(PageDriversTest, TextReadsASkinToneAfterItsHand)
     // /F2 shows A as a pinched hand (U+1F90C), B as a light skin tone (U+1F3FB), C as a wide W and
     // D as a narrow i.
     const auto pdf = [](const std::string& content) {
-        testsupport::PdfBuilder builder;
-        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        builder.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-        builder.Object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-        builder.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << "
-                          "/Font << /F1 3 0 R /F2 6 0 R >> >> >>");
-        builder.Stream(5, "", content);
-        builder.Object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Signs /FirstChar 65 /LastChar 68 "
-                          "/Widths [1000 990 900 300] /ToUnicode 7 0 R /FontDescriptor << /Type /FontDescriptor "
-                          "/FontName /ABCDEF+Signs /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
-                          "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>");
-        builder.Stream(7, "",
-                       "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Signs def "
-                       "1 begincodespacerange <00> <FF> endcodespacerange 4 beginbfchar <41> <D83EDD0C> "
-                       "<42> <D83CDFFB> <43> <0057> <44> <0069> endbfchar endcmap CMapName currentdict "
-                       "/CMap defineresource pop end end");
-        return builder.Build();
+        return HelveticaAndSecondFontPdf(
+            content,
+            "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Signs /FirstChar 65 /LastChar 68 "
+            "/Widths [1000 990 900 300] /ToUnicode 7 0 R /FontDescriptor << /Type /FontDescriptor "
+            "/FontName /ABCDEF+Signs /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
+            "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>",
+            "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Signs def "
+            "1 begincodespacerange <00> <FF> endcodespacerange 4 beginbfchar <41> <D83EDD0C> "
+            "<42> <D83CDFFB> <43> <0057> <44> <0069> endbfchar endcmap CMapName currentdict "
+            "/CMap defineresource pop end end");
     };
     struct Case {
         const char* name;
@@ -613,11 +617,7 @@ TEST_F(PageDriversTest, TextAboveAListItsTallMarkerReachesStaysAboveIt)
     int result = 0;
     const std::string text = Text(pdf, 0, result);
     EXPECT_EQ(result, CPI_OK);
-    CPIHTML4OPTIONS htmlOptions{};
-    htmlOptions.cbSize = CPI_HTML4OPTIONS_SIZE;
-    htmlOptions.flags = 0x1;
-    htmlOptions.jpegQuality = 75;
-    htmlOptions.resolution = 96;
+    const CPIHTML4OPTIONS htmlOptions = HtmlOptions(96);
     const fs::path htmlPath = folder_ / "note.html";
     EXPECT_EQ(ConvertToHTML4File(pdf.c_str(), Wide(htmlPath.string()).c_str(), nullptr, nullptr, -1, -1, nullptr,
                                  htmlOptions, info_),
@@ -651,11 +651,7 @@ std::vector<std::string> ReadByEveryWriter(const std::u16string& pdf, const fs::
     EXPECT_EQ(ConvertToRTF(pdf.c_str(), Wide(rtfPath.string()).c_str(), nullptr, nullptr, -1, -1, nullptr, rtfOptions,
                            info),
               CPI_OK);
-    CPIHTML4OPTIONS htmlOptions{};
-    htmlOptions.cbSize = CPI_HTML4OPTIONS_SIZE;
-    htmlOptions.flags = 0x1;
-    htmlOptions.jpegQuality = 75;
-    htmlOptions.resolution = 96;
+    const CPIHTML4OPTIONS htmlOptions = HtmlOptions(96);
     const fs::path htmlPath = folder / "every.html";
     EXPECT_EQ(ConvertToHTML4File(pdf.c_str(), Wide(htmlPath.string()).c_str(), nullptr, nullptr, -1, -1, nullptr,
                                  htmlOptions, info),
@@ -797,11 +793,7 @@ TEST_F(PageDriversTest, UndecodableContentStreamWarnsAndKeepsTheOtherPages)
     ASSERT_TRUE(fs::exists(rtf));
     EXPECT_NE(tide_test::ReadWholeFile(rtf).find("Pilots guide"), std::string::npos);
 
-    CPIHTML4OPTIONS htmlOptions{};
-    htmlOptions.cbSize = CPI_HTML4OPTIONS_SIZE;
-    htmlOptions.flags = 0x1;
-    htmlOptions.jpegQuality = 75;
-    htmlOptions.resolution = 48;
+    const CPIHTML4OPTIONS htmlOptions = HtmlOptions(48);
     const fs::path html = folder_ / "out.html";
     EXPECT_EQ(ConvertToHTML4File(pdf.c_str(), Wide(html.string()).c_str(), nullptr, nullptr, -1, -1, nullptr,
                                  htmlOptions, info_),

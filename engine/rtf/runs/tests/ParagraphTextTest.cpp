@@ -490,6 +490,17 @@ TEST(ParagraphText, LineEndHyphensGoWhereTheWordListKnowsTheWord)
     }
 }
 
+// The group's phrases as one line, split by character class and put in reading order.
+RunLine BidiOrderedLine(const Group& group)
+{
+    RunLine line;
+    for (const auto& phrase : group.phrases)
+        line.push_back(RtfRun::From(*phrase));
+    SplitRunsByClass(line);
+    OrderBidiRuns(line);
+    return line;
+}
+
 TEST(ParagraphText, RightToLeftLineOrder)
 {
     // A mirrored page: the Arabic word reads left to right as stored, the digits and the Latin
@@ -498,11 +509,7 @@ TEST(ParagraphText, RightToLeftLineOrder)
     group.Add(u"\u0645\u0631\u062D\u0628\u0627", 0, 30);
     group.Add(u"\u0662\u0661", 34, 10);
     group.Add(u"cba", 48, 15);
-    RunLine line;
-    for (const auto& phrase : group.phrases)
-        line.push_back(RtfRun::From(*phrase));
-    SplitRunsByClass(line);
-    OrderBidiRuns(line);
+    RunLine line = BidiOrderedLine(group);
     ASSERT_EQ(line.size(), 3u);
     EXPECT_EQ(line[0].Text(), u"\u0645\u0631\u062D\u0628\u0627");
     EXPECT_EQ(line[0].direction, kDirectionRightToLeft);
@@ -523,11 +530,7 @@ TEST(ParagraphText, RightToLeftLineKeepsTheOrderOfRunsDrawnInOnePlace)
     group.Add(u"b", 40, 5);
     group.Add(u"c", 40, 5);
     group.Add(u"xy", 50, 10);
-    RunLine line;
-    for (const auto& phrase : group.phrases)
-        line.push_back(RtfRun::From(*phrase));
-    SplitRunsByClass(line);
-    OrderBidiRuns(line);
+    RunLine line = BidiOrderedLine(group);
     ASSERT_EQ(line.size(), 4u);
     EXPECT_EQ(line[1].Text(), u"yx");
     EXPECT_EQ(line[2].Text(), u"b");
@@ -541,11 +544,7 @@ TEST(ParagraphText, RightToLeftLineKeepsAMarkOnItsBase)
     Group group;
     group.Add(u"\u0645\u0631\u062D\u0628\u0627", 0, 30);
     group.Add(u"\u25CC\u06E1", 34, 10);
-    RunLine line;
-    for (const auto& phrase : group.phrases)
-        line.push_back(RtfRun::From(*phrase));
-    SplitRunsByClass(line);
-    OrderBidiRuns(line);
+    RunLine line = BidiOrderedLine(group);
     ASSERT_EQ(line.size(), 2u);
     EXPECT_EQ(line[1].Text(), u"\u25CC\u06E1");
 }
