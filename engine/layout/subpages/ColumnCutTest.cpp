@@ -612,7 +612,7 @@ bool AreAlphabeticalColumns(const CEDOCObList& leftColumn, const CEDOCObList& ri
 {
     struct Entry {
         float bottom;
-        std::u16string key;
+        std::u16string key, cased;
         bool heading;
     };
     const auto entries = [](const CEDOCObList& segments) {
@@ -640,18 +640,21 @@ bool AreAlphabeticalColumns(const CEDOCObList& leftColumn, const CEDOCObList& ri
             // The first word's letters and digits, case folded: command names keep their
             // letters past the backslash and at signs they sort without. Codes and numbers
             // (a chart's column in code order) give none.
-            std::u16string key;
+            std::u16string key, cased;
             for (int k = 0; k < first->text.GetLength() && first->text.GetAt(k) != u' '; ++k) {
                 const char16_t unit = first->text.GetAt(k);
-                if (IsWordLetter(unit))
+                if (IsWordLetter(unit)) {
                     key += unit >= u'A' && unit <= u'Z' ? char16_t(unit - u'A' + u'a') : unit;
-                else if (unit >= u'0' && unit <= u'9' && key.empty())
+                    cased += unit;
+                } else if (unit >= u'0' && unit <= u'9' && key.empty()) {
                     break; // a number or a code, not a name
-                else if (unit >= u'0' && unit <= u'9')
+                } else if (unit >= u'0' && unit <= u'9') {
                     key += unit;
+                    cased += unit;
+                }
             }
             if (!key.empty())
-                found.push_back({line->GetBottom(), key, heading});
+                found.push_back({line->GetBottom(), key, cased, heading});
         }
         std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.bottom > b.bottom; });
         return found;
@@ -670,11 +673,12 @@ bool AreAlphabeticalColumns(const CEDOCObList& leftColumn, const CEDOCObList& ri
     for (std::size_t i = 0; i + 1 < down.size(); ++i)
         if (down[i + 1].key < down[i].key)
             return false;
-    // An index names each entry once (a case-folded pair or a heading beside its one entry aside);
-    // a table's column repeats one word down its rows, which sorts as well.
+    // An index names each entry once; a table's column repeats one word down its rows, which
+    // sorts as well. Names that differ only in case are two entries (a command and its
+    // capitalised twin, a heading's letter and its one entry).
     std::size_t repeats[2] = {0, 0};
     for (std::size_t i = 0; i + 1 < down.size(); ++i)
-        repeats[i + 1 < l.size() ? 0 : 1] += down[i + 1].key == down[i].key && i + 1 != l.size();
+        repeats[i + 1 < l.size() ? 0 : 1] += down[i + 1].cased == down[i].cased && i + 1 != l.size();
     if (4 * repeats[0] > l.size() || 4 * repeats[1] > r.size())
         return false;
     // Read across the rows the order breaks, else both readings agree and the table tests decide.

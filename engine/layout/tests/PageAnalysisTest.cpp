@@ -1231,7 +1231,8 @@ TEST(PageAnalysisTest, ShortIndexColumnsAreReadColumnByColumn)
     // Rows level across the gutter, as on a full index page set to one baseline grid, or a few
     // entries under letter headings: the entries, sorted down the left column and on down the
     // right, read column by column. Sorted down each column but not past the gutter (a table's
-    // column of names beside another), they stay a table. Entries and their page numbers start
+    // column of names beside another), they stay a table. A name and its capitalised twin are
+    // two entries, no word repeated down a table's column. Entries and their page numbers start
     // with a backslash in the left column and an at sign in the right, which their sorting
     // skips; the lone letters are headings.
     struct Row {
@@ -1247,6 +1248,10 @@ TEST(PageAnalysisTest, ShortIndexColumnsAreReadColumnByColumn)
         {"a full index, rows level",
          {{u"\\bcopper", u"@Enamel"}, {u"\\4,", u"@6,"}, {u"\\cdial", u"@ferry"}, {u"\\Ddune", u"@5,"},
           {u"\\7,", u"@fgate"}, {u"\\dhull", u"@gharbour"}},
+         "i\\@7"},
+        {"a full index, entries named in both cases",
+         {{u"\\bcopper", u"@Fgate"}, {u"\\4,", u"@fgate"}, {u"\\cdial", u"@Hull"}, {u"\\Ddune", u"@hull"},
+          {u"\\7,", u"@5,"}, {u"\\dhull", u"@jharbour"}},
          "i\\@7"},
         {"letter headings over a few entries",
          {{u"V", u"W"}, {u"\\vbox", u"@write"}, {u"\\voidb@x", u"X"}, {nullptr, u"@x"}},
