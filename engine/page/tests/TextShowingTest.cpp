@@ -789,6 +789,59 @@ TEST(TextShowing, ANonspacingMarkJoinsTheLetterUnderIt)
     }
 }
 
+// Marks that take no room, one over each letter of a word, are each kept however close the
+// narrow letters set them; a mark drawn again at nearly its own place is simulated bold and
+// reads once. Code 4 is a beh 200 wide, 3 a macron 0 wide; the font's other glyph (code 1, 900
+// wide) makes its average width, the width a mark's box is guessed at, 550.
+TEST(TextShowing, TheMarksOverTheLettersOfAWordAreAllKept)
+{
+    struct Case {
+        const char* content;
+        int marks;
+    };
+    const Case cases[] = {
+        // Three letters, each with its mark, the marks 1.5 points apart (0.15 em).
+        {"BT /F1 10 Tf 72 700 Td <0004> Tj 0.3 0 Td <0003> Tj 1.2 0 Td <0004> Tj 0.3 0 Td <0003> Tj "
+         "1.2 0 Td <0004> Tj 0.3 0 Td <0003> Tj ET",
+         3},
+        // One letter and its mark, both drawn twice 0.2 points apart.
+        {"BT /F1 10 Tf 72 700 Td <0004> Tj 0.3 0 Td <0003> Tj ET BT /F1 10 Tf 72.2 700 Td <0004> Tj 0.3 0 Td "
+         "<0003> Tj ET",
+         1},
+    };
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                             "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                             "3 beginbfchar <0001> <0078> <0003> <0304> <0004> <0628> endbfchar\n"
+                             "endcmap end end";
+    for (const Case& c : cases) {
+        testsupport::PdfBuilder builder;
+        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                          "/Resources << /Font << /F1 5 0 R >> >> >>");
+        builder.Stream(4, "", c.content);
+        builder.Object(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Marks /Encoding /Identity-H "
+                          "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>");
+        builder.Object(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Marks /CIDSystemInfo "
+                          "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W [1 [900] 4 [200]] >>");
+        builder.Stream(7, "", cmap);
+        const font_test::TestDoc doc(builder);
+        const auto page = font_test::ExtractFirstPage(doc, kOptions);
+        ASSERT_TRUE(page);
+        int marks = 0;
+        for (ListPosition p = page->page->phrases.GetHeadPosition(); p;) {
+            const auto* phrase = static_cast<const CEDOCPhrase*>(page->page->phrases.GetNext(p));
+            if (phrase->state != 0)
+                continue;
+            for (ListPosition lp = phrase->letters.GetHeadPosition(); lp;) {
+                const auto* letter = static_cast<const CEDOCLetter*>(phrase->letters.GetNext(lp));
+                marks += letter->state == 0 && letter->charCode == 0x0304;
+            }
+        }
+        EXPECT_EQ(marks, c.marks) << c.content;
+    }
+}
+
 // A code that reads as several units (a conjunct, a ligature) is one glyph: the character
 // spacing comes once after it, so its units stay one word and the next glyph stands where the
 // PDF draws it. Code 1 reads "abc" and is 600 wide, code 2 reads "d"; at 10 points with 4

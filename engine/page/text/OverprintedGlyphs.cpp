@@ -34,7 +34,7 @@ void JoinBox(OverprintResult& result, const CEDOCRect& box)
 }  // namespace
 
 OverprintResult FindOverprintedGlyphsMet(char16_t unit, const CEDOCRect& g, const OrelRect& glyphBox,
-                                         uint32_t textColor, ExtractionContext& context)
+                                         uint32_t textColor, float share, ExtractionContext& context)
 {
     OverprintResult result;
     std::vector<CEDOCPhrase*>& phrases = context.overprintCandidates;
@@ -53,7 +53,7 @@ OverprintResult FindOverprintedGlyphsMet(char16_t unit, const CEDOCRect& g, cons
         for (ListPosition lp = phrase->letters.GetHeadPosition(); lp;) {
             auto* letter = static_cast<CEDOCLetter*>(phrase->letters.GetNext(lp));
             --context.overprintWorkLeft;
-            if (!letter || letter->charCode != unit || letter->state != 0 || !g.OverlapsMoreThan(*letter, 0.66f))
+            if (!letter || letter->charCode != unit || letter->state != 0 || !g.OverlapsMoreThan(*letter, share))
                 continue;
             letter->state = 1;
             context.lettersHidden = true;

@@ -24,12 +24,18 @@ struct OverprintResult {
 
 // The search once the glyph may meet an earlier phrase; `g`: its box in single precision.
 OverprintResult FindOverprintedGlyphsMet(char16_t unit, const CEDOCRect& g, const OrelRect& glyphBox,
-                                         uint32_t textColor, ExtractionContext& context);
+                                         uint32_t textColor, float share, ExtractionContext& context);
+
+// The share of an earlier letter's box a new glyph must cover to print it again.
+constexpr float kOverprintShare = 0.66f;
+// The same for a glyph that takes no room (a nonspacing mark), whose box has a guessed width:
+// the marks over the letters of one word can lie that close, a reprint lies closer.
+constexpr float kOverprintShareTakingNoRoom = 0.9f;
 
 // `glyphBox`: the new glyph's box on the page; `textColor`: its run's colour. Every glyph shown
 // asks, and most are answered at once: that part is kept where callers can inline it.
 inline OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyphBox, uint32_t textColor,
-                                             ExtractionContext& context)
+                                             ExtractionContext& context, float share = kOverprintShare)
 {
     // A page that stacks a great many runs in one place (forms drawn over and over) would make
     // the search quadratic: past its allowance a page detects no more overprinting.
@@ -39,5 +45,5 @@ inline OverprintResult FindOverprintedGlyphs(char16_t unit, const OrelRect& glyp
                       static_cast<float>(glyphBox.right), static_cast<float>(glyphBox.bottom));
     if (!context.grid->MayOverlapPlaced(g))
         return OverprintResult();
-    return FindOverprintedGlyphsMet(unit, g, glyphBox, textColor, context);
+    return FindOverprintedGlyphsMet(unit, g, glyphBox, textColor, share, context);
 }

@@ -311,7 +311,8 @@ private:
         int row = RowOf(u);
         if (continuesSign || (secondHalf && continuing_))
             row = pending_.charsetRow;
-        const OverprintResult overprint = FindOverprintedGlyphs(u, glyph, run_.textColor, context_);
+        const OverprintResult overprint = FindOverprintedGlyphs(
+            u, glyph, run_.textColor, context_, r.width == 0 && !lacked ? kOverprintShareTakingNoRoom : kOverprintShare);
 
         const int b = previousClass_;
         int a = ClassOf(u);

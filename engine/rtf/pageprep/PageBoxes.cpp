@@ -394,6 +394,13 @@ void JoinRowsContinuingMerges(BTable& table)
                 continuing += d->mergedAbove == u;
                 continue;
             }
+            // Text on a band shaded apart from the row above is a drawn row of its own (a thin
+            // filled bar, as under a fraction's numerator, holds none).
+            if (u->GetMergedShading() != d->GetMergedShading() &&
+                (IsDarkerShading(u->GetMergedShading(), d->GetMergedShading()) ? u : d)->GetObjectCount(false) > 0) {
+                joinable = false;
+                break;
+            }
             if (d->GetObjectCount(false) == 0)
                 continue;
             joinable = !u->mergedLeft && !u->mergedRight && !d->mergedLeft && !d->mergedRight && !u->mergedBelow &&

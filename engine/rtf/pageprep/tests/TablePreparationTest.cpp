@@ -125,6 +125,14 @@ TEST(TablePreparation, RowGoingOnWithTheRowAboveIsJoinedIntoIt)
         {"no cell continues from above",
          [](TableBuilder& b) { b.Texts({{"a", "long"}, {"", "wrapped"}, {"b", "c"}}); },
          "a|long\n|wrapped\nb|c", 3},
+        // A shaded default beside its label, an unshaded alternative under it: two rows.
+        {"a band shaded apart from the row below",
+         [](TableBuilder& b) {
+             b.Texts({{"a", "long"}, {"", "wrapped"}, {"b", "c"}});
+             b.Merge(0, 0, 2, 1);
+             b.Shade(0, 1, 0xC0C0C0);
+         },
+         "a|long\n^|wrapped\nb|c", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +159,15 @@ TEST(TablePreparation, RowGoingOnWithTheRowAboveIsJoinedIntoIt)
         EXPECT_NE(b.Cell(0, column)->borders & BCell::kBottomBorder, 0) << column;
         EXPECT_EQ(b.Cell(0, column)->bottomBorderColour, 0x808080) << column;
     }
+    // A filled bar without text beside the wrapped line (a fraction's) parts nothing.
+    ModelFactory g;
+    TableBuilder bar(g, ColumnEdges(3), {20, 20, 20});
+    bar.Texts({{"a", "long", ""}, {"", "wrapped", ""}, {"b", "c", "d"}});
+    bar.Merge(0, 0, 2, 1);
+    bar.Shade(1, 2, 0x000000);
+    JoinRowsContinuingMerges(bar.Table());
+    EXPECT_EQ(CheckTable(bar.Table()), "");
+    EXPECT_EQ(bar.Table().GetRowCount(), 2);
 }
 
 } // namespace
