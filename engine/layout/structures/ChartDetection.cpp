@@ -1297,6 +1297,10 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
             BTextSegment* n = TextOf(textSegments.GetNextValue(p));
             if (ReadsAsTextBlock(*n, true) || Holds(table, n))
                 continue;
+            // A line wider than the whole chart is a line of the page (code set over the
+            // drawing, a caption across the column), never one of its labels.
+            if (n->GetTextAngle() == 0 && n->Width() > area.Width())
+                continue;
             CEDOCRect v;
             v.SetUnion(area, *n);
             if (ReachesOtherChart(v, start))

@@ -525,6 +525,12 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
          {"6: 0 100 150 1990 1995 2000 2005 2010 50 Q1 U1 grew grew grew how how how over over over report report "
           "report sales sales sales shows shows shows the the the time time time"},
          0},
+        {"a line of code wider than the chart, set just over it, stays text",
+         [](ChartPage& p) {
+             LineChart(p, 400);
+             p.Segment({{u"{6,10,12,14,16,18},", 20, 614}, {u"(5,20),", 180, 614}, {u"(1,100));", 360, 614}});
+         },
+         {kAllLabels}, 1},
         {"chart over running text is abandoned",
          [](ChartPage& p) {
              p.Rule(100, 400, 400, 400, 1);
