@@ -45,6 +45,13 @@ bool ReadsAsTextBlock(const BTextSegment& segment, bool rotatedLineIsLabel)
     return segment.ReadsAsRunningText(rotatedLineIsLabel);
 }
 
+// Running text set upright: slanted or turned lines beside a chart are its labels (the
+// names over a chart's columns), however many words they hold.
+bool IsUprightProse(const BTextSegment& segment)
+{
+    return segment.GetTextAngle() == 0 && ReadsAsTextBlock(segment, true);
+}
+
 bool IsHorizontalRule(const CEDOCPath& path)
 {
     return path.IsHorizontalLine() != 0;
@@ -1218,6 +1225,13 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
     std::erase_if(table, [&start](const BTextSegment* cell) { return Overlaps(*cell, start); });
     if (record_.additions.chartLeaders)
         GrowAlongLeaders(area, textSegments, structSegments, paths, table);
+    // The running text off the chart's starting area: what its neighbours may not reach.
+    std::vector<const BTextSegment*> prose;
+    for (ListPosition p = textSegments.GetHeadPosition(); p;) {
+        const BTextSegment* segment = TextOf(textSegments.GetNextValue(p));
+        if (!Overlaps(*segment, start) && !Holds(table, segment) && IsUprightProse(*segment))
+            prose.push_back(segment);
+    }
     CEDOCObList taken;
     bool stop = false;
     bool neighbourTaken = false;
@@ -1231,6 +1245,20 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
             BTextSegment* segment = TextOf(textSegments.GetNextValue(p));
             if (!Overlaps(*segment, area) || Holds(table, segment))
                 continue;
+            // Running text that only the labels taken from beside the chart reach is no label
+            // either: a paragraph or a framed note next to the drawing stays text, and a label
+            // that would stretch the area over it stays out too (the area is a box: a label at
+            // one corner would otherwise lay it over the paragraph across the drawing).
+            if (neighbourTaken && IsUprightProse(*segment))
+                continue;
+            if (neighbourTaken) {
+                CEDOCRect grown;
+                grown.SetUnion(area, *segment);
+                if (std::any_of(prose.begin(), prose.end(), [&](const BTextSegment* text) {
+                        return text != segment && Overlaps(*text, grown) && !Overlaps(*text, area);
+                    }))
+                    continue;
+            }
             if (neighbourTaken || MostlyNonWords(*segment) || segment->GetObjectCount() < 3 ||
                 segment->paragraphArea == 0 || HasNoPhraseLineStart(*segment)) {
                 textSegments.RemoveAt(at);
@@ -1268,6 +1296,10 @@ void BChartDetect::BuildChartSegment(CEDOCRect& area, CEDOCObList& textSegments,
             ListPosition at = p;
             BTextSegment* n = TextOf(textSegments.GetNextValue(p));
             if (ReadsAsTextBlock(*n, true) || Holds(table, n))
+                continue;
+            // A line wider than the whole chart is a line of the page (code set over the
+            // drawing, a caption across the column), never one of its labels.
+            if (n->GetTextAngle() == 0 && n->Width() > area.Width())
                 continue;
             CEDOCRect v;
             v.SetUnion(area, *n);

@@ -43,13 +43,15 @@ struct ChartPage {
                 delete list->RemoveHead();
     }
 
-    // One text segment of words given as (text, left, bottom), size `size`.
-    void Segment(const std::vector<std::tuple<std::u16string, float, float>>& words, float size = 8)
+    // One text segment of words given as (text, left, bottom), size `size`, set at `angle`.
+    void Segment(const std::vector<std::tuple<std::u16string, float, float>>& words, float size = 8,
+                 float angle = 0)
     {
         auto* segment = new BTextSegment(record);
         bool first = true;
         for (const auto& [word, left, bottom] : words) {
             CEDOCPhrase* phrase = factory.Phrase(word, left, bottom, size);
+            phrase->angle = angle;
             segment->AddPhrase(phrase);
             if (first)
                 segment->CEDOCRect::CopyFrom(*phrase);
@@ -64,7 +66,7 @@ struct ChartPage {
         text.AddTail(segment);
     }
     // A paragraph of running text: `lines` lines of plain words from (left, top) down.
-    void Paragraph(float left, float top, int lines)
+    void Paragraph(float left, float top, int lines, float angle = 0)
     {
         std::vector<std::tuple<std::u16string, float, float>> words;
         const char16_t* vocabulary[] = {u"the", u"report", u"shows", u"how", u"sales", u"grew", u"over", u"time"};
@@ -72,7 +74,7 @@ struct ChartPage {
             for (int w = 0; w < 8; ++w)
                 words.emplace_back(vocabulary[(w + l) % 8], left + 30.0f * static_cast<float>(w),
                                    top - 12.0f * static_cast<float>(l + 1));
-        Segment(words, 10);
+        Segment(words, 10, angle);
     }
     CEDOCPath* Add(CEDOCPath* path)
     {
@@ -503,6 +505,32 @@ TEST(ChartDetection, FindsChartsAndLeavesOtherDrawings)
              }
          },
          {kAllLabels}, 4},
+        {"a paragraph reached only through the labels taken from beside the chart stays text",
+         [](ChartPage& p) {
+             LineChart(p, 400);
+             // Q1 joins from beside the axis; U1 lies on the area Q1 grew, but taking it would
+             // lay the area over the paragraph's first line: both stay text.
+             p.Segment({{u"Q1", 250, 372}});
+             p.Segment({{u"U1", 240, 366}});
+             p.Paragraph(110, 372, 3);
+         },
+         {"6: 0 100 150 1990 1995 2000 2005 2010 50 Q1"}, 2},
+        {"slanted names reached through the labels taken from beside the chart join it",
+         [](ChartPage& p) {
+             LineChart(p, 400);
+             p.Segment({{u"Q1", 250, 372}});
+             p.Segment({{u"U1", 240, 366}});
+             p.Paragraph(110, 372, 3, 45);
+         },
+         {"6: 0 100 150 1990 1995 2000 2005 2010 50 Q1 U1 grew grew grew how how how over over over report report "
+          "report sales sales sales shows shows shows the the the time time time"},
+         0},
+        {"a line of code wider than the chart, set just over it, stays text",
+         [](ChartPage& p) {
+             LineChart(p, 400);
+             p.Segment({{u"{6,10,12,14,16,18},", 20, 614}, {u"(5,20),", 180, 614}, {u"(1,100));", 360, 614}});
+         },
+         {kAllLabels}, 1},
         {"chart over running text is abandoned",
          [](ChartPage& p) {
              p.Rule(100, 400, 400, 400, 1);
