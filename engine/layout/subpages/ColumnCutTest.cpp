@@ -887,7 +887,7 @@ bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColum
 bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                                const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,
                                const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& area,
-                               ColumnCutMemo* memo) const
+                               ColumnCutMemo* memo, bool* byRule) const
 {
     const CEDOCRect& n = *this;
     if (!relaxed && SpanY(h) < 0.1f * areaHeight)
@@ -1001,8 +1001,11 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     if (ruled || leftColumn.IsEmpty() || rightColumn.IsEmpty())
         return false;
     if (std::fabs((h.left - n.left) - (n.right - h.right)) < 0.1f * SpanX(n) &&
-        OneRuleDownStrip(page.paths, n, h, std::min(leftTop, rightTop), std::max(leftBottom, rightBottom), overallMax))
+        OneRuleDownStrip(page.paths, n, h, std::min(leftTop, rightTop), std::max(leftBottom, rightBottom), overallMax)) {
+        if (byRule)
+            *byRule = true;
         return true;
+    }
     if (numbersLeft)
         return true;
     if (h.left - n.left < 0.1f * SpanX(n)) {
