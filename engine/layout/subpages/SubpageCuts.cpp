@@ -282,9 +282,8 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         }
     }
 
-    bool halves = !vertical.IsEmpty();
-    for (ListPosition p = vertical.GetHeadPosition(); p && halves;)
-        halves = std::find(ruled.begin(), ruled.end(), vertical.GetNextValue(p)) != ruled.end();
+    // Only ruled strips are left where there was one.
+    const bool halves = !ruled.empty();
     if (!vertical.IsEmpty() && MakeColumns(vertical, textSegs, structSegs, page, areaHeight, areaRect, halves)) {
         finish();
         return;
