@@ -69,7 +69,7 @@ public:
                    bool headerAllowed, bool footerAllowed, CEDOCRect areaRect, bool topLevel, bool columnChild);
     // Cuts at every strip (vertical); false, without children, when the columns are refused.
     bool MakeColumns(CEDOCObList& strips, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
-                     CEDOCPage& page, float areaHeight, const CEDOCRect& areaRect);
+                     CEDOCPage& page, float areaHeight, const CEDOCRect& areaRect, bool halves = false);
     void MakeRows(CEDOCObList& strips, const CEDOCObList& textSegs, const CEDOCObList& structSegs, CEDOCPage& page,
                   const CEDOCObList& horizontalRulings, float areaHeight, bool topLevel, bool headerAllowed,
                   bool footerAllowed, const CEDOCRect& areaRect);
@@ -105,7 +105,7 @@ public:
     bool AcceptColumnCut(CEDOCRect& strip, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                          const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,
                          const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& areaRect,
-                         ColumnCutMemo* memo = nullptr) const;
+                         ColumnCutMemo* memo = nullptr, bool* byRule = nullptr) const;
 
     BSubpage* parent = nullptr;
     CEDOCObList children{10};
@@ -114,6 +114,9 @@ public:
     CEDOCObList orderedSegments{10};
     CEDOCObList assignedObjects{10};
     bool fixed = false;
+    // A half of a table set two-up, cut off at the rule drawn between the halves, or a part of
+    // one: its column gaps are the table's, not the page's.
+    bool tableHalf = false;
 
 private:
     bool SplitLeafAtGutter(CEDOCPage& page);

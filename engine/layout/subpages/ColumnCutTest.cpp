@@ -720,6 +720,37 @@ bool HasRuleInside(const CEDOCObList& paths, const CEDOCRect& area)
     return false;
 }
 
+// Whether one line drawn upright runs down the whole band that the text of the node's two sides
+// shares, and lies inside the strip: the page's own mark of a column gap, as between the halves
+// of a table set two-up, whose rows pair across it as one table's would. `slack` is a line's
+// height. Several such lines are a ruled table's column lines; a band of a line or three, or a
+// flat line across the strip at the band's edges, is a boxed table's row.
+bool OneRuleDownStrip(const CEDOCObList& paths, const CEDOCRect& node, const CEDOCRect& strip, float top,
+                      float bottom, float slack)
+{
+    if (!(top - bottom > 4 * slack))
+        return false;
+    int down = 0, inside = 0;
+    for (ListPosition p = paths.GetHeadPosition(); p;) {
+        const auto* path = static_cast<const CEDOCPath*>(paths.GetNextValue(p));
+        if (path->kind != CEDOCPath::kStraightLine)
+            continue;
+        const Ends r = EndsOf(*path);
+        if (path->IsHorizontalLine()) {
+            if (r.x1 < strip.left && r.x2 > strip.right && r.y2 < top + slack && r.y1 > bottom - slack)
+                return false;
+            continue;
+        }
+        if (!path->IsVerticalLine())
+            continue;
+        if (!(r.x1 > node.left && r.x2 < node.right && r.y1 >= top - slack && r.y2 <= bottom + slack))
+            continue;
+        ++down;
+        inside += r.x1 >= strip.left && r.x2 <= strip.right;
+    }
+    return down == 1 && inside == 1;
+}
+
 // The rects of one column sorted by bottom, so that a rect of the other column is compared
 // only with those whose bottom lies near its own instead of with every one. A query answers
 // in list order, so sums over the matches add up exactly as a walk over the whole list does.
@@ -860,7 +891,7 @@ bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColum
 bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
                                const CEDOCObList& horizontalRulings, float areaHeight, bool relaxed,
                                const CEDOCObList& obstacles, const CEDOCPage& page, const CEDOCRect& area,
-                               ColumnCutMemo* memo) const
+                               ColumnCutMemo* memo, bool* byRule) const
 {
     const CEDOCRect& n = *this;
     if (!relaxed && SpanY(h) < 0.1f * areaHeight)
@@ -973,6 +1004,12 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
         return true;
     if (ruled || leftColumn.IsEmpty() || rightColumn.IsEmpty())
         return false;
+    if (std::fabs((h.left - n.left) - (n.right - h.right)) < 0.1f * SpanX(n) &&
+        OneRuleDownStrip(page.paths, n, h, std::min(leftTop, rightTop), std::max(leftBottom, rightBottom), overallMax)) {
+        if (byRule)
+            *byRule = true;
+        return true;
+    }
     if (numbersLeft)
         return true;
     if (h.left - n.left < 0.1f * SpanX(n)) {

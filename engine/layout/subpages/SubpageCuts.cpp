@@ -13,7 +13,9 @@
 #include "engine/page/model/CEDOCPage.h"
 #include "engine/page/model/CEDOCPath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace cut_support;
 
@@ -181,15 +183,32 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         horizontal.AddTail(f);
     }
 
+    std::vector<const CEDOCObject*> ruled;
     for (ListPosition p = vertical.GetHeadPosition(); p;) {
         ListPosition at = p;
         CEDOCObject* s = vertical.GetNextValue(p);
+        bool byRule = false;
+        // Inside a half of a table set two-up only another such rule parts columns.
         if (!AcceptColumnCut(*Strip(s), textSegs, structSegs, horizontalRulings, areaHeight, topLevel || columnChild,
-                             obstacles, page, areaRect, columnMemo)) {
+                             obstacles, page, areaRect, columnMemo, &byRule) ||
+            (tableHalf && !byRule)) {
             vertical.RemoveAt(at);
             delete s;
+        } else if (byRule) {
+            ruled.push_back(s);
         }
     }
+    // The rule between two halves of a table's rows marks the page's column gap, wider gaps
+    // beside it are the halves' own.
+    if (!ruled.empty())
+        for (ListPosition p = vertical.GetHeadPosition(); p;) {
+            ListPosition at = p;
+            CEDOCObject* s = vertical.GetNextValue(p);
+            if (std::find(ruled.begin(), ruled.end(), s) == ruled.end()) {
+                vertical.RemoveAt(at);
+                delete s;
+            }
+        }
     float r = 0;
     for (ListPosition p = vertical.GetHeadPosition(); p;)
         r = std::max(r, SpanX(*Strip(vertical.GetNextValue(p))));
@@ -263,7 +282,9 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
         }
     }
 
-    if (!vertical.IsEmpty() && MakeColumns(vertical, textSegs, structSegs, page, areaHeight, areaRect)) {
+    // Only ruled strips are left where there was one.
+    const bool halves = !ruled.empty();
+    if (!vertical.IsEmpty() && MakeColumns(vertical, textSegs, structSegs, page, areaHeight, areaRect, halves)) {
         finish();
         return;
     }
@@ -279,7 +300,7 @@ void BSubpage::Subdivide(const CEDOCObList& textSegs, const CEDOCObList& structS
 }
 
 bool BSubpage::MakeColumns(CEDOCObList& strips, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
-                           CEDOCPage& page, float areaHeight, const CEDOCRect& areaRect)
+                           CEDOCPage& page, float areaHeight, const CEDOCRect& areaRect, bool halves)
 {
     if (strips.IsEmpty())
         return false;
@@ -302,6 +323,7 @@ bool BSubpage::MakeColumns(CEDOCObList& strips, const CEDOCObList& textSegs, con
         childArea.left = areaLeft;
         childArea.right = areaRight;
         children.AddTail(child);
+        child->tableHalf = tableHalf || halves;
         child->segmentMemo = segmentMemo;
         child->columnMemo = columnMemo;
         child->stripSearch = stripSearch;
@@ -365,6 +387,7 @@ void BSubpage::MakeRows(CEDOCObList& strips, const CEDOCObList& textSegs, const 
         childArea.top = areaTop;
         childArea.bottom = areaBottom;
         children.AddTail(child);
+        child->tableHalf = tableHalf;
         child->segmentMemo = segmentMemo;
         child->columnMemo = columnMemo;
         child->stripSearch = stripSearch;

@@ -1801,3 +1801,88 @@ TEST(PageAnalysisTest, RunningHeaderComesBackAsTheHeaderBand)
 }
 
 } // namespace
+
+// A table set two-up, its halves apart by one rule drawn down the page between them (a font's
+// glyph list: a code and a name a row). The rows of the two halves pair across the rule as one
+// table's would; the rule says the page reads the left half's rows, then the right half's, each
+// half row by row also where its names of two lines meet no code's line level, and where a code
+// and its name stand further apart than the halves. Where the rule stops short of the rows, or
+// several rules run down the rows (a ruled table's column lines), the rows read across as before.
+TEST(PageAnalysisTest, HalvesOfATableSetTwoUpReadOneAfterTheOther)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> rules;  // where rules run down the rows
+        bool shortRule;  // the rule reaches the middle row only
+        bool halves;  // the left half's rows read first
+        bool wrapped = false;  // every other name of the left half takes two lines
+        float nameAt = 130, shift = 260;  // where the left half's names start; the right half's offset
+    };
+    const Case cases[] = {
+        {"one rule between the halves", {300}, false, true},
+        {"names of two lines in the left half", {300}, false, true, true},
+        {"the halves closer than a code and its name", {240}, false, true, true, 150, 190},
+        {"a rule over half the rows", {300}, true, false},
+        {"a rule between every column", {115, 300, 365}, false, false},
+    };
+    for (const BWSZones::Caller caller : {BWSZones::Caller::Html, BWSZones::Caller::RtfPage})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(caller == BWSZones::Caller::Html ? "html: " : "rtf: ") + c.name);
+            TestPage test;
+            static const char16_t* const names[] = {u"oogonek",  u"scaron",    u"tcedilla", u"udotbelow",
+                                                    u"uhorn",    u"ytilde",    u"zcaron",   u"racute",
+                                                    u"lcaron",   u"ncommaaccent", u"wgrave", u"idotaccent"};
+            const float pitch = c.wrapped ? 24 : 14;
+            for (int row = 0; row < 12; ++row) {
+                const float bottom = 700 - pitch * static_cast<float>(row);
+                const std::u16string n{char16_t(u'a' + row)};
+                test.Phrase(u"E04" + n, 60, bottom);
+                // A name of two lines is set in the middle of its row, neither line level with
+                // the code.
+                const bool two = c.wrapped && row % 2 == 0;
+                if (two)
+                    test.Phrase(u"uni04" + n, c.nameAt, bottom + 5.5f);
+                test.Phrase(std::u16string(names[row]) + u"." + n, c.nameAt, two ? bottom - 5.5f : bottom);
+                test.Phrase(u"E05" + n, 60 + c.shift, bottom);
+                test.Phrase(std::u16string(names[(row + 5) % 12]) + u"." + n, c.nameAt + c.shift, bottom);
+            }
+            for (const float x : c.rules)
+                test.Path(test.factory.Rule(x, c.shortRule ? 620 : 712, x, 700 - 11 * pitch, 0.4f));
+            std::vector<std::string> words;
+            if (caller == BWSZones::Caller::Html) {
+                BWSZones zones = BWSZones::ForCaller(caller);
+                BSubpage root;
+                CEDOCObList boxes(10);
+                zones.AnalyzePageForHtml(*test.page, root, boxes);
+                LeafWords(root, words);
+                root.ReleaseSegments();
+            } else {
+                BWSZones zones = BWSZones::ForCaller(caller);
+                Result result;
+                zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+                words = GroupWords(result.groups);
+            }
+            // The halves by their codes, each run of one half once.
+            std::string read, all;
+            for (const std::string& word : words) {
+                if (word.size() == 4 && word[0] == 'E' && (read.empty() || read.back() != word[2]))
+                    read += word[2];
+                all += word + " ";
+            }
+            EXPECT_EQ(read == "45", c.halves) << all;
+            if (!c.halves)
+                continue;
+            // Each half row by row: a code, then its name.
+            std::string expected;
+            for (const char half : {'4', '5'})
+                for (int row = 0; row < 12; ++row) {
+                    const char n = static_cast<char>('a' + row);
+                    const char16_t* name = names[half == '4' ? row : (row + 5) % 12];
+                    expected += std::string("E0") + half + n + " ";
+                    if (half == '4' && c.wrapped && row % 2 == 0)
+                        expected += std::string("uni04") + n + " ";
+                    expected += std::string(name, name + std::char_traits<char16_t>::length(name)) + "." + n + " ";
+                }
+            EXPECT_EQ(all, expected);
+        }
+}
