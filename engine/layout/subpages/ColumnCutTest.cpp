@@ -851,6 +851,50 @@ bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColum
     return 4 * paired >= 3 * fewer.GetCount();
 }
 
+// A strip narrower than an em between lines set on shared baselines, which most of the left
+// lines stop more than an em short of, is a gap inside those lines (a name and its description,
+// a term and its value), not a gutter: a page's columns keep an em or more apart, and a reader's
+// eye carries across less along the baseline. Justified columns meet the strip line after line.
+bool IsGapInsideLines(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, const CEDOCRect& strip,
+                      ColumnCutMemo* memo)
+{
+    BHybridLineList ownLeft(true), ownRight(true);
+    const BHybridLineList& l = ColumnLines(leftColumn, ownLeft, memo);
+    const BHybridLineList& r = ColumnLines(rightColumn, ownRight, memo);
+    const bool leftFewer = l.GetCount() <= r.GetCount();
+    const BHybridLineList& fewer = leftFewer ? l : r;
+    const BHybridLineList& more = leftFewer ? r : l;
+    if (fewer.GetCount() < 3)
+        return false;
+    std::vector<const BHybridLine*> others;
+    for (ListPosition q = more.GetHeadPosition(); q;)
+        others.push_back(LineOf(more.GetNextValue(q)));
+    std::vector<float> sizes;
+    int shortOfStrip = 0;
+    for (ListPosition p = fewer.GetHeadPosition(); p;) {
+        const BHybridLine* a = LineOf(fewer.GetNextValue(p));
+        for (const BHybridLine* b : others) {
+            const float low = std::min(a->GetHeight(), b->GetHeight());
+            if (low > 0 && std::fabs(a->bottom - b->bottom) <= 0.15f * low) {
+                const float em = std::max(LineSize(*a), LineSize(*b));
+                sizes.push_back(em);
+                float end = -std::numeric_limits<float>::infinity();
+                const BHybridLine* left = leftFewer ? a : b;
+                for (ListPosition q = left->objects.GetHeadPosition(); q;)
+                    end = std::max(end, AsConstruct(left->objects.GetNextValue(q))->right);
+                shortOfStrip += strip.left - end > em;
+                break;
+            }
+        }
+    }
+    const std::size_t paired = sizes.size();
+    if (paired < 3 || 4 * paired < 3 * static_cast<std::size_t>(fewer.GetCount()) ||
+        2 * static_cast<std::size_t>(shortOfStrip) < paired)
+        return false;
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(paired / 2), sizes.end());
+    return SpanX(strip) < sizes[paired / 2];
+}
+
 } // namespace
 
 bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const CEDOCObList& structSegs,
@@ -971,6 +1015,8 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
         return false;
     if (numbersLeft)
         return true;
+    if (IsGapInsideLines(leftColumn, rightColumn, h, memo))
+        return false;
     if (h.left - n.left < 0.1f * SpanX(n)) {
         if (!relaxed)
             return false;
