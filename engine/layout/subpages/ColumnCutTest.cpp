@@ -1015,7 +1015,8 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
         return false;
     if (numbersLeft)
         return true;
-    if (IsGapInsideLines(leftColumn, rightColumn, h, memo))
+    // An index's columns keep their entries' order down the page whatever their gutter.
+    if (IsGapInsideLines(leftColumn, rightColumn, h, memo) && !AreAlphabeticalColumns(leftColumn, rightColumn))
         return false;
     if (h.left - n.left < 0.1f * SpanX(n)) {
         if (!relaxed)

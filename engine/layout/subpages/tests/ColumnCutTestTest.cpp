@@ -602,6 +602,23 @@ TEST(ColumnCutTest, GapNarrowerThanAnEmInsideLines)
     EXPECT_FALSE(node.Accept(strip, true));
 }
 
+// An index's two columns as close keep their order down the page.
+TEST(ColumnCutTest, IndexColumnsUnderAnEmApartStayColumns)
+{
+    Node node({"anchor, 12, 40   lantern, 8",
+               "barrel, 3        ledger, 19, 33",
+               "canal, 5, 9      meadow, 2",
+               "copper, 17       orchard, 61",
+               "harbour, 14, 21  parcel, 4, 7",
+               "inlet, 30        quay, 11",
+               "jetty, 6         survey, 25",
+               "keel, 44, 52     timber, 9"});
+    for (ListPosition p = node.segments.GetHeadPosition(); p;)
+        Restyle(static_cast<BSegment*>(node.segments.GetNextValue(p)), nullptr, 16);
+    CEDOCRect strip = node.Strip(15, 17);
+    EXPECT_TRUE(node.Accept(strip, true));
+}
+
 // Justified columns as close, their lines meeting the gutter line after line, stay columns.
 TEST(ColumnCutTest, JustifiedColumnsUnderAnEmApartStayColumns)
 {
