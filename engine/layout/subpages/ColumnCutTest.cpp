@@ -793,6 +793,25 @@ bool NumbersAlone(const BHybridLineList& lines)
     return true;
 }
 
+// Whether the lines hold more letters than other characters (spaces aside).
+bool MostlyLetters(const BHybridLineList& lines)
+{
+    int letters = 0, others = 0;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
+        for (ListPosition q = line->objects.GetHeadPosition(); q;) {
+            const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
+            for (int k = 0; phrase && k < phrase->text.GetLength(); ++k) {
+                const char16_t unit = phrase->text.GetAt(k);
+                if (unit == u' ')
+                    continue;
+                (IsAsciiLetter(unit) || unit >= 0x00C0 ? letters : others) += 1;
+            }
+        }
+    }
+    return letters > others;
+}
+
 // Rows of one table whose cells beside the strip are set larger sit a little below their
 // neighbours' lines, by the same amount in every row: each line of the shorter side meets its
 // own line of the other, of another height. Columns of text in two sizes drift apart; columns
@@ -808,23 +827,8 @@ bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColum
     if (fewer.GetCount() < 6 || MinLineOffsetSpread(l, r) > 1.5f || NumbersAlone(l) || NumbersAlone(r))
         return false;
     // A chart's scales and labels are no rows: both sides are mostly letters.
-    for (const BHybridLineList* side : {&l, &r}) {
-        int letters = 0, others = 0;
-        for (ListPosition p = side->GetHeadPosition(); p;) {
-            const BHybridLine* line = LineOf(side->GetNextValue(p));
-            for (ListPosition q = line->objects.GetHeadPosition(); q;) {
-                const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
-                for (int k = 0; phrase && k < phrase->text.GetLength(); ++k) {
-                    const char16_t unit = phrase->text.GetAt(k);
-                    if (unit == u' ')
-                        continue;
-                    (IsAsciiLetter(unit) || unit >= 0x00C0 ? letters : others) += 1;
-                }
-            }
-        }
-        if (letters <= others)
-            return false;
-    }
+    if (!MostlyLetters(l) || !MostlyLetters(r))
+        return false;
     std::vector<const BHybridLine*> others;
     for (ListPosition q = more.GetHeadPosition(); q;)
         others.push_back(LineOf(more.GetNextValue(q)));
@@ -864,7 +868,8 @@ bool IsGapInsideLines(const CEDOCObList& leftColumn, const CEDOCObList& rightCol
     const bool leftFewer = l.GetCount() <= r.GetCount();
     const BHybridLineList& fewer = leftFewer ? l : r;
     const BHybridLineList& more = leftFewer ? r : l;
-    if (fewer.GetCount() < 3)
+    // A chart's scales beside another chart's are no lines of words.
+    if (fewer.GetCount() < 3 || !MostlyLetters(l) || !MostlyLetters(r))
         return false;
     std::vector<const BHybridLine*> others;
     for (ListPosition q = more.GetHeadPosition(); q;)
