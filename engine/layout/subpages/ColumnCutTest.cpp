@@ -828,6 +828,25 @@ bool NumbersAlone(const BHybridLineList& lines)
     return true;
 }
 
+// Whether the lines hold more letters than other characters (spaces aside).
+bool MostlyLetters(const BHybridLineList& lines)
+{
+    int letters = 0, others = 0;
+    for (ListPosition p = lines.GetHeadPosition(); p;) {
+        const BHybridLine* line = LineOf(lines.GetNextValue(p));
+        for (ListPosition q = line->objects.GetHeadPosition(); q;) {
+            const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
+            for (int k = 0; phrase && k < phrase->text.GetLength(); ++k) {
+                const char16_t unit = phrase->text.GetAt(k);
+                if (unit == u' ')
+                    continue;
+                (IsAsciiLetter(unit) || unit >= 0x00C0 ? letters : others) += 1;
+            }
+        }
+    }
+    return letters > others;
+}
+
 // Rows of one table whose cells beside the strip are set larger sit a little below their
 // neighbours' lines, by the same amount in every row: each line of the shorter side meets its
 // own line of the other, of another height. Columns of text in two sizes drift apart; columns
@@ -843,23 +862,8 @@ bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColum
     if (fewer.GetCount() < 6 || MinLineOffsetSpread(l, r) > 1.5f || NumbersAlone(l) || NumbersAlone(r))
         return false;
     // A chart's scales and labels are no rows: both sides are mostly letters.
-    for (const BHybridLineList* side : {&l, &r}) {
-        int letters = 0, others = 0;
-        for (ListPosition p = side->GetHeadPosition(); p;) {
-            const BHybridLine* line = LineOf(side->GetNextValue(p));
-            for (ListPosition q = line->objects.GetHeadPosition(); q;) {
-                const CEDOCPhrase* phrase = AsPhrase(line->objects.GetNextValue(q));
-                for (int k = 0; phrase && k < phrase->text.GetLength(); ++k) {
-                    const char16_t unit = phrase->text.GetAt(k);
-                    if (unit == u' ')
-                        continue;
-                    (IsAsciiLetter(unit) || unit >= 0x00C0 ? letters : others) += 1;
-                }
-            }
-        }
-        if (letters <= others)
-            return false;
-    }
+    if (!MostlyLetters(l) || !MostlyLetters(r))
+        return false;
     std::vector<const BHybridLine*> others;
     for (ListPosition q = more.GetHeadPosition(); q;)
         others.push_back(LineOf(more.GetNextValue(q)));
@@ -884,6 +888,51 @@ bool RowsPairAcross(const CEDOCObList& leftColumn, const CEDOCObList& rightColum
         }
     }
     return 4 * paired >= 3 * fewer.GetCount();
+}
+
+// A strip narrower than an em between lines set on shared baselines, which most of the left
+// lines stop more than an em short of, is a gap inside those lines (a name and its description,
+// a term and its value), not a gutter: a page's columns keep an em or more apart, and a reader's
+// eye carries across less along the baseline. Justified columns meet the strip line after line.
+bool IsGapInsideLines(const CEDOCObList& leftColumn, const CEDOCObList& rightColumn, const CEDOCRect& strip,
+                      ColumnCutMemo* memo)
+{
+    BHybridLineList ownLeft(true), ownRight(true);
+    const BHybridLineList& l = ColumnLines(leftColumn, ownLeft, memo);
+    const BHybridLineList& r = ColumnLines(rightColumn, ownRight, memo);
+    const bool leftFewer = l.GetCount() <= r.GetCount();
+    const BHybridLineList& fewer = leftFewer ? l : r;
+    const BHybridLineList& more = leftFewer ? r : l;
+    // A chart's scales beside another chart's are no lines of words.
+    if (fewer.GetCount() < 3 || !MostlyLetters(l) || !MostlyLetters(r))
+        return false;
+    std::vector<const BHybridLine*> others;
+    for (ListPosition q = more.GetHeadPosition(); q;)
+        others.push_back(LineOf(more.GetNextValue(q)));
+    std::vector<float> sizes;
+    int shortOfStrip = 0;
+    for (ListPosition p = fewer.GetHeadPosition(); p;) {
+        const BHybridLine* a = LineOf(fewer.GetNextValue(p));
+        for (const BHybridLine* b : others) {
+            const float low = std::min(a->GetHeight(), b->GetHeight());
+            if (low > 0 && std::fabs(a->bottom - b->bottom) <= 0.15f * low) {
+                const float em = std::max(LineSize(*a), LineSize(*b));
+                sizes.push_back(em);
+                float end = -std::numeric_limits<float>::infinity();
+                const BHybridLine* left = leftFewer ? a : b;
+                for (ListPosition q = left->objects.GetHeadPosition(); q;)
+                    end = std::max(end, AsConstruct(left->objects.GetNextValue(q))->right);
+                shortOfStrip += strip.left - end > em;
+                break;
+            }
+        }
+    }
+    const std::size_t paired = sizes.size();
+    if (paired < 3 || 4 * paired < 3 * static_cast<std::size_t>(fewer.GetCount()) ||
+        2 * static_cast<std::size_t>(shortOfStrip) < paired)
+        return false;
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(paired / 2), sizes.end());
+    return SpanX(strip) < sizes[paired / 2];
 }
 
 } // namespace
@@ -1012,6 +1061,9 @@ bool BSubpage::AcceptColumnCut(CEDOCRect& h, const CEDOCObList& textSegs, const 
     }
     if (numbersLeft)
         return true;
+    // An index's columns keep their entries' order down the page whatever their gutter.
+    if (IsGapInsideLines(leftColumn, rightColumn, h, memo) && !AreAlphabeticalColumns(leftColumn, rightColumn))
+        return false;
     if (h.left - n.left < 0.1f * SpanX(n)) {
         if (!relaxed)
             return false;

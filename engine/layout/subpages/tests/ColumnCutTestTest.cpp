@@ -569,3 +569,67 @@ TEST(ColumnCutTest, ShortSideBesideATallOneIsAColumn)
         EXPECT_EQ(node.Accept(strip, true), c.expected);
     }
 }
+
+// Names beside their descriptions on shared baselines, in blocks of a few rows broken at other
+// rows on either side (as uneven leading breaks them), the longest name closer to its
+// description than an em: the strip is a gap inside the lines, not a gutter.
+TEST(ColumnCutTest, GapNarrowerThanAnEmInsideLines)
+{
+    Node node({"plot (x, y)     plot with linear axes", "line (x, y)     draw a line in 2D",
+               "bar (x, y)      plot the bar charts", "hist (y, x)     plot the histograms",
+               "contour (x, y)  plot a contour map", "name (s, n)     set the plot title",
+               "axis (a, b)     set the axis ranges", "xlab (s, n)     set an x-axis label"});
+    ASSERT_EQ(node.segments.GetCount(), 2);
+    CEDOCObList blocks(10);
+    auto breakAt = [&](BSegment* segment, std::initializer_list<int> rows) {
+        auto* text = dynamic_cast<BTextSegment*>(segment);
+        ASSERT_NE(text, nullptr);
+        blocks.AddTail(text);
+        for (int row : rows)
+            if (BTextSegment* lower = text->SplitAtEdge(3, node.RowTop(row), node.page)) {
+                blocks.AddTail(lower);
+                text = lower;
+            }
+    };
+    breakAt(SegmentWith(node.segments, u"plot"), {1, 3});
+    breakAt(SegmentWith(node.segments, u"linear"), {2, 3});
+    node.segments.RemoveAll();
+    node.segments.AddTailList(blocks);
+    // Set in 16 points, the 2-cell gap (12 points) is under an em.
+    for (ListPosition p = node.segments.GetHeadPosition(); p;)
+        Restyle(static_cast<BSegment*>(node.segments.GetNextValue(p)), nullptr, 16);
+    CEDOCRect strip = node.Strip(14, 16);
+    EXPECT_FALSE(node.Accept(strip, true));
+}
+
+// An index's two columns as close keep their order down the page.
+TEST(ColumnCutTest, IndexColumnsUnderAnEmApartStayColumns)
+{
+    Node node({"anchor, 12, 40   lantern, 8",
+               "barrel, 3        ledger, 19, 33",
+               "canal, 5, 9      meadow, 2",
+               "copper, 17       orchard, 61",
+               "harbour, 14, 21  parcel, 4, 7",
+               "inlet, 30        quay, 11",
+               "jetty, 6         survey, 25",
+               "keel, 44, 52     timber, 9"});
+    for (ListPosition p = node.segments.GetHeadPosition(); p;)
+        Restyle(static_cast<BSegment*>(node.segments.GetNextValue(p)), nullptr, 16);
+    CEDOCRect strip = node.Strip(15, 17);
+    EXPECT_TRUE(node.Accept(strip, true));
+}
+
+// Justified columns as close, their lines meeting the gutter line after line, stay columns.
+TEST(ColumnCutTest, JustifiedColumnsUnderAnEmApartStayColumns)
+{
+    Node node({"the river runs down to the  and the tide comes in over",
+               "sea and the boats wait for  the sand where the boats lie",
+               "the morning tide that will  in a long row waiting for a",
+               "lift them off the mud and   ship to come and carry the",
+               "take them out to the open   fish out to the market on",
+               "sea where the gulls call.   the far side of the bay."});
+    for (ListPosition p = node.segments.GetHeadPosition(); p;)
+        Restyle(static_cast<BSegment*>(node.segments.GetNextValue(p)), nullptr, 16);
+    CEDOCRect strip = node.Strip(26, 28);
+    EXPECT_TRUE(node.Accept(strip, true));
+}
