@@ -252,8 +252,8 @@ TEST(PageBuilderFlow, TextBoxesStayWithinThePage)
         WideSetFile("texlive-humanities-doc/usr/share/doc/texlive-doc/latex/eledmac/eledmac.pdf");
     if (pdf.empty())
         GTEST_SKIP() << "no wide-set file";
-    const std::string html = Convert(pdf, 0x1, 144, 144);
-    const std::regex box(R"(#page_145 #tx\d+ \{[^}]*left:(-?\d+)px;width:(\d+)px;)");
+    const std::string html = Convert(pdf, 0x1, 242, 242);
+    const std::regex box(R"(#page_243 #tx\d+ \{[^}]*left:(-?\d+)px;width:(\d+)px;)");
     int boxes = 0;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), box); it != std::sregex_iterator(); ++it, ++boxes) {
         EXPECT_GE(std::stoi((*it)[1]), 0) << (*it)[0];

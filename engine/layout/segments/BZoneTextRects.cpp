@@ -335,13 +335,48 @@ private:
     std::optional<BaselineIndex> index_;
 };
 
+// The lines of `s` that reach into the band between `top` and `bottom`.
+std::vector<const BHybridLine*> LinesInBand(const BTextSegment& s, float top, float bottom)
+{
+    std::vector<const BHybridLine*> lines;
+    for (ListPosition l = s.lines.GetHeadPosition(); l;) {
+        const auto* line = static_cast<const BHybridLine*>(s.lines.GetNextValue(l));
+        if (line->GetTop() > bottom && line->GetBottom() < top)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// Whether `s` and `p` overlap other than along one line they share: a line cut in two at a
+// word space leaves its left piece in one rect and its right piece in the other, and the two
+// bounding boxes then meet on that line alone. Side-by-side pieces of one line lie over
+// nothing.
+bool OverlapsBeyondSharedLine(const BTextSegment& s, const BTextSegment& p)
+{
+    if (!s.OverlapsMoreThan(p, 0))
+        return false;
+    CEDOCRect both;
+    both.SetIntersection(s, p);
+    const auto ours = LinesInBand(s, both.top, both.bottom);
+    const auto theirs = LinesInBand(p, both.top, both.bottom);
+    if (ours.size() != 1 || theirs.size() != 1)
+        return true;
+    const BHybridLine& a = *ours.front();
+    const BHybridLine& b = *theirs.front();
+    const float least = std::min(a.GetHeight(), b.GetHeight());
+    if (!(least > 0) || std::fabs(a.GetBottom() - b.GetBottom()) >= 0.1f * least)
+        return true;
+    const bool apart = a.GetLastObjectRight() <= b.GetFirstObjectLeft() || b.GetLastObjectRight() <= a.GetFirstObjectLeft();
+    return !apart;
+}
+
 // Whether another of the rects overlaps `s`: a text box lies over one, and only the tests of
 // those that do can make it one.
 bool OverlapsAnother(const BTextSegment& s, const CEDOCObList& textRects)
 {
     for (ListPosition q = textRects.GetHeadPosition(); q;) {
         const BTextSegment* p = AsText(textRects.GetNextValue(q));
-        if (p != &s && s.OverlapsMoreThan(*p, 0))
+        if (p != &s && OverlapsBeyondSharedLine(s, *p))
             return true;
     }
     return false;
@@ -439,7 +474,7 @@ bool IsTextBoxAmong(const BTextSegment& s, const CEDOCObList& textRects, LazyBas
     bool found = false;
     for (ListPosition q = textRects.GetHeadPosition(); q;) {
         const BTextSegment* p = AsText(textRects.GetNextValue(q));
-        if (p == &s || !s.OverlapsMoreThan(*p, 0))
+        if (p == &s || !OverlapsBeyondSharedLine(s, *p))
             continue;
         CEDOCObList others(10), otherFields(10);
         PhrasesOf(*p, others, &otherFields);

@@ -804,3 +804,54 @@ TEST(BZoneDetect, CaptionOverABlockIsATextBox)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BZoneDetect, RectsMeetingOnOneSharedLineAreNoTextBox)
+{
+    // An index column cut at a word space of its last line: the right piece ("128, 175") stays
+    // with the block above, the left piece starts the rect below. Both boxes then meet on that
+    // line alone, which is no text set over the block.
+    struct Case {
+        const char* name;
+        float firstBottom; // of the lower rect's first line
+        bool expected;
+    };
+    const Case cases[] = {
+        {"the lower rect's first line on the block's last line", 64, false},
+        {"the lower rect's first line off the block's last line", 66, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFactory factory;
+        PageAnalysisRecord record;
+        CEDOCPage page;
+        page.pageRect = CEDOCRect(0, 200, 300, 0);
+        auto* block = new BTextSegment(record, 0, 200, 110, 64);
+        for (float bottom : {100.0f, 88.0f, 76.0f})
+            block->AddPhrase(factory.PhraseIn(u"content node 3, 35", CEDOCRect(0, bottom + 10, 200, bottom), 10));
+        block->AddPhrase(factory.PhraseIn(u"128, 175", CEDOCRect(80, 72, 120, 64), 8));
+        block->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(0, 110, 200, 76), 0));
+        block->backdrops.AddTail(new CEDOCConstruct(CEDOCRect(80, 72, 120, 64), 0));
+        auto* lower = new BTextSegment(record, 0, 60, c.firstBottom + 8, c.firstBottom - 24);
+        for (float bottom : {c.firstBottom, c.firstBottom - 12, c.firstBottom - 24})
+            lower->AddPhrase(factory.PhraseIn(u"content section", CEDOCRect(0, bottom + 8, 60, bottom), 8));
+        lower->backdrops.AddTail(new CEDOCConstruct(*lower, 0));
+        for (BTextSegment* segment : {block, lower}) {
+            const CEDOCRect clip = *segment;
+            segment->BuildLines(page, clip);
+            segment->ComputeStatistics();
+        }
+        ASSERT_EQ(block->lines.GetCount(), 4);
+        ASSERT_EQ(lower->lines.GetCount(), 3);
+        CEDOCObList textRects(10);
+        const CEDOCObList regions(10);
+        textRects.AddTail(block);
+        textRects.AddTail(lower);
+        BZoneDetect zones;
+        EXPECT_EQ(zones.IsTextBox(*lower, textRects, regions), c.expected);
+        DeleteAll(textRects);
+    }
+}
+
+} // namespace
