@@ -313,6 +313,27 @@ float BCell::GetContentTop(bool upperExtent) const
     return highest;
 }
 
+float BCell::GetTopObjectMiddle() const
+{
+    float highest = 0, middle = 0;
+    bool first = true;
+    ForEachObject(this, false, [&](const CEDOCObject* object) {
+        const CEDOCConstruct* c = AsConstruct(object);
+        float top = c->top, bottom = c->bottom;
+        if (const CEDOCPhrase* phrase = AsPhrase(object); phrase && phrase->font) {
+            top += phrase->font->extentAbove;
+            bottom -= phrase->font->extentBelow;
+        }
+        if (first || top > highest) {
+            highest = top;
+            middle = (top + bottom) / 2;
+        }
+        first = false;
+        return true;
+    });
+    return first ? (row ? row->GetTop() : 0.0f) : middle;
+}
+
 float BCell::GetContentBottom(bool lowerExtent) const
 {
     bool any = false;

@@ -75,6 +75,8 @@ public:
     bool IsBlank() const;
     int GetObjectCount(bool merged) const;
     float GetContentTop(bool upperExtent) const;
+    // The vertical middle of the object that reaches highest, with the fonts' extents.
+    float GetTopObjectMiddle() const;
     float GetContentBottom(bool lowerExtent) const;
     CEDOCString GetText(bool spaces, bool affixes) const;
     float GetFirstFontSize() const;

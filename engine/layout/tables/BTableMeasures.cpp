@@ -442,14 +442,18 @@ void BTable::RepairMerges()
                 level = top;
             any = true;
         }
+        // The top of the row's own line, from the cells that stay in it.
+        const float ownLine = level;
         const float aboveBottom = above->GetContentBottom(true);
         if (!any || aboveBottom > level)
             level = aboveBottom;
         for (BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c)) {
             if (!candidate(cell) || !CanMergeIntoRowAbove(upper, cell))
                 continue;
+            // A taller glyph on the row's own line reaches up by a hair: the highest object must
+            // stand mostly above that line.
             const float top = cell->GetContentTop(true);
-            if (top > level ||
+            if ((top > level && (!any || cell->GetTopObjectMiddle() > ownLine)) ||
                 (!cell->mergedBelow && top - cell->GetContentBottom(true) > 1.25f * row->GetHeight()))
                 MergeCellIntoRowAbove(upper, cell);
         }

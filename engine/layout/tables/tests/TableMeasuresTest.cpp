@@ -186,6 +186,14 @@ TEST(TableMeasures, MergeRepairs)
              b.Add(1, 0, f.Phrase(u"T", 2, 665, 20));
          },
          "T|x\n^|y"},
+        {"a glyph a little taller than its line's words stays in the row",
+         [](ModelFactory& f, TableBuilder& b) {
+             // Lines set close: the row above hangs below the top of this row's words.
+             b.Texts({{"", "x"}, {"", "y"}});
+             b.Add(0, 1, f.Phrase(u"q", 40, 671));
+             b.Add(1, 0, f.Phrase(u"T", 2, 662, 11));
+         },
+         "|x\nq\nT|y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
