@@ -313,25 +313,21 @@ float BCell::GetContentTop(bool upperExtent) const
     return highest;
 }
 
-float BCell::GetTopObjectMiddle() const
+std::pair<float, float> BCell::GetTopObjectSpan() const
 {
-    float highest = 0, middle = 0;
+    float highest = 0, lowest = 0;
     bool first = true;
     ForEachObject(this, false, [&](const CEDOCObject* object) {
         const CEDOCConstruct* c = AsConstruct(object);
-        float top = c->top, bottom = c->bottom;
-        if (const CEDOCPhrase* phrase = AsPhrase(object); phrase && phrase->font) {
-            top += phrase->font->extentAbove;
-            bottom -= phrase->font->extentBelow;
-        }
-        if (first || top > highest) {
-            highest = top;
-            middle = (top + bottom) / 2;
+        if (first || c->top > highest) {
+            highest = c->top;
+            lowest = c->bottom;
         }
         first = false;
         return true;
     });
-    return first ? (row ? row->GetTop() : 0.0f) : middle;
+    const float none = row ? row->GetTop() : 0.0f;
+    return first ? std::pair{none, none} : std::pair{highest, lowest};
 }
 
 float BCell::GetContentBottom(bool lowerExtent) const

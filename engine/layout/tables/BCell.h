@@ -9,6 +9,7 @@
 #include "engine/page/model/CEDOCString.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class BColumn;
@@ -75,8 +76,9 @@ public:
     bool IsBlank() const;
     int GetObjectCount(bool merged) const;
     float GetContentTop(bool upperExtent) const;
-    // The vertical middle of the object that reaches highest, with the fonts' extents.
-    float GetTopObjectMiddle() const;
+    // The top and bottom of the object that reaches highest (its box, without the fonts'
+    // extents).
+    std::pair<float, float> GetTopObjectSpan() const;
     float GetContentBottom(bool lowerExtent) const;
     CEDOCString GetText(bool spaces, bool affixes) const;
     float GetFirstFontSize() const;

@@ -433,27 +433,34 @@ void BTable::RepairMerges()
         };
         bool any = false;
         float level = 0;
+        // The highest object of the cells that stay: the row's own first line.
+        std::pair<float, float> ownLine{0, 0};
         ListPosition c;
         for (const BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c)) {
             if (!candidate(cell) || !IsRowAboveClosed(upper, cell))
                 continue;
             const float top = cell->GetContentTop(true);
-            if (!any || top > level)
+            if (!any || top > level) {
                 level = top;
+                ownLine = cell->GetTopObjectSpan();
+            }
             any = true;
         }
-        // The top of the row's own line, from the cells that stay in it.
-        const float ownLine = level;
+        auto onOwnLine = [&ownLine](const BCell* cell) {
+            const auto [top, bottom] = cell->GetTopObjectSpan();
+            const float least = std::min(top - bottom, ownLine.first - ownLine.second);
+            return least > 0 && std::fabs(bottom - ownLine.second) < 0.1f * least;
+        };
         const float aboveBottom = above->GetContentBottom(true);
         if (!any || aboveBottom > level)
             level = aboveBottom;
         for (BCell* cell = row->FirstCell(c); cell; cell = row->NextCell(c)) {
             if (!candidate(cell) || !CanMergeIntoRowAbove(upper, cell))
                 continue;
-            // A taller glyph on the row's own line reaches up by a hair: the highest object must
-            // stand mostly above that line.
+            // A taller glyph on the row's own line reaches up by a hair: what shares that line's
+            // baseline stays in the row.
             const float top = cell->GetContentTop(true);
-            if ((top > level && (!any || cell->GetTopObjectMiddle() > ownLine)) ||
+            if ((top > level && (!any || !onOwnLine(cell))) ||
                 (!cell->mergedBelow && top - cell->GetContentBottom(true) > 1.25f * row->GetHeight()))
                 MergeCellIntoRowAbove(upper, cell);
         }

@@ -194,6 +194,14 @@ TEST(TableMeasures, MergeRepairs)
              b.Add(1, 0, f.Phrase(u"T", 2, 662, 11));
          },
          "|x\nq\nT|y"},
+        {"a word set between its row's line and the row above moves up",
+         [](ModelFactory& f, TableBuilder& b) {
+             // As a cell spanning two rows sets it, centred: off the row's baseline.
+             b.Texts({{"", "x"}, {"", "y"}});
+             b.Add(0, 1, f.Phrase(u"q", 40, 671));
+             b.Add(1, 0, f.Phrase(u"T", 2, 666));
+         },
+         "T|x\nq\n^|y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
