@@ -207,6 +207,27 @@ void LeafWords(const BSubpage& node, std::vector<std::string>& words)
     }
 }
 
+// The page's words in the order CALLER reads them: the HTML's leaves or the RTF's groups (with
+// the RTF's subpage tree in TREE, when given).
+std::vector<std::string> WordsAsRead(TestPage& test, BWSZones::Caller caller, std::string* tree = nullptr)
+{
+    std::vector<std::string> words;
+    BWSZones zones = BWSZones::ForCaller(caller);
+    if (caller == BWSZones::Caller::Html) {
+        BSubpage root;
+        CEDOCObList boxes(10);
+        zones.AnalyzePageForHtml(*test.page, root, boxes);
+        LeafWords(root, words);
+        root.ReleaseSegments();
+        return words;
+    }
+    if (tree)
+        zones.inspectTree = [tree](const BSubpage& root) { *tree = PrintSubpages(root); };
+    Result result;
+    zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
+    return GroupWords(result.groups);
+}
+
 TEST(PageAnalysisTest, TitleThenLeftColumnThenRightColumn)
 {
     TestPage test;
@@ -1639,22 +1660,8 @@ TEST(PageAnalysisTest, SamplesSetLargerBesideTheirNamesReadRowByRow)
                 test.Phrase(u"V" + n, 364 + 24 * static_cast<float>(sample), bottom - 4, 16);
             }
         }
-        std::vector<std::string> words;
         std::string tree;
-        if (caller == BWSZones::Caller::Html) {
-            BWSZones zones = BWSZones::ForCaller(caller);
-            BSubpage root;
-            CEDOCObList boxes(10);
-            zones.AnalyzePageForHtml(*test.page, root, boxes);
-            LeafWords(root, words);
-            root.ReleaseSegments();
-        } else {
-            BWSZones zones = BWSZones::ForCaller(caller);
-            zones.inspectTree = [&tree](const BSubpage& root) { tree = PrintSubpages(root); };
-            Result result;
-            zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
-            words = GroupWords(result.groups);
-        }
+        const std::vector<std::string> words = WordsAsRead(test, caller, &tree);
         // Each row's name comes before its samples, and its samples before the next row's name.
         std::string rows;
         for (const std::string& word : words)
@@ -1848,20 +1855,7 @@ TEST(PageAnalysisTest, HalvesOfATableSetTwoUpReadOneAfterTheOther)
             }
             for (const float x : c.rules)
                 test.Path(test.factory.Rule(x, c.shortRule ? 620 : 712, x, 700 - 11 * pitch, 0.4f));
-            std::vector<std::string> words;
-            if (caller == BWSZones::Caller::Html) {
-                BWSZones zones = BWSZones::ForCaller(caller);
-                BSubpage root;
-                CEDOCObList boxes(10);
-                zones.AnalyzePageForHtml(*test.page, root, boxes);
-                LeafWords(root, words);
-                root.ReleaseSegments();
-            } else {
-                BWSZones zones = BWSZones::ForCaller(caller);
-                Result result;
-                zones.AnalyzePage(*test.page, result.groups, result.textBoxes, nullptr, 1, &result.lineNumbers);
-                words = GroupWords(result.groups);
-            }
+            const std::vector<std::string> words = WordsAsRead(test, caller);
             // The halves by their codes, each run of one half once.
             std::string read, all;
             for (const std::string& word : words) {

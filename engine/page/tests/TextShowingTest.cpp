@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,6 +135,40 @@ std::vector<CEDOCPhrase*> Phrases(ExtractionContext& context)
     for (ListPosition pos = list.GetHeadPosition(); pos;)
         out.push_back(static_cast<CEDOCPhrase*>(list.GetNext(pos)));
     return out;
+}
+
+// One page showing `content` with font /F1, object 10, and the further objects given.
+font_test::TestDoc OneFontPage(const std::string& font, const std::vector<std::pair<int, std::string>>& more,
+                    const std::string& content)
+{
+    testsupport::PdfBuilder builder;
+    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 10 0 R >> >> >>");
+    builder.Stream(4, "", content);
+    builder.Object(10, font);
+    for (const auto& [number, body] : more) {
+        const auto split = body.find("\nstream\n");
+        if (split == std::string::npos)
+            builder.Object(number, body);
+        else
+            builder.Stream(number, body.substr(0, split), body.substr(split + 8));
+    }
+    return font_test::TestDoc(builder);
+}
+
+// A page showing `content` in a Type 0 font of marks over Identity-H, its CID widths `widths`
+// and its ToUnicode `cmap`.
+font_test::TestDoc MarksPage(const std::string& content, const std::string& widths, const std::string& cmap)
+{
+    return OneFontPage("<< /Type /Font /Subtype /Type0 /BaseFont /Marks /Encoding /Identity-H "
+                       "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>",
+                       {{6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Marks /CIDSystemInfo "
+                            "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W [" +
+                                widths + "] >>"},
+                        {7, "\nstream\n" + cmap}},
+                       content);
 }
 
 std::string Narrow(const CEDOCPhrase& phrase)
@@ -763,18 +798,7 @@ TEST(TextShowing, ANonspacingMarkJoinsTheLetterUnderIt)
                              "4 beginbfchar <0001> <0078> <0002> <0323> <0003> <0304> <0004> <0628> endbfchar\n"
                              "endcmap end end";
     for (const Case& c : cases) {
-        testsupport::PdfBuilder builder;
-        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                          "/Resources << /Font << /F1 5 0 R >> >> >>");
-        builder.Stream(4, "", c.content);
-        builder.Object(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Marks /Encoding /Identity-H "
-                          "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>");
-        builder.Object(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Marks /CIDSystemInfo "
-                          "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W [1 [600] 4 [600]] >>");
-        builder.Stream(7, "", cmap);
-        const font_test::TestDoc doc(builder);
+        const font_test::TestDoc doc = MarksPage(c.content, "1 [600] 4 [600]", cmap);
         const auto page = font_test::ExtractFirstPage(doc, kOptions);
         ASSERT_TRUE(page);
         std::string got;
@@ -814,18 +838,7 @@ TEST(TextShowing, TheMarksOverTheLettersOfAWordAreAllKept)
                              "3 beginbfchar <0001> <0078> <0003> <0304> <0004> <0628> endbfchar\n"
                              "endcmap end end";
     for (const Case& c : cases) {
-        testsupport::PdfBuilder builder;
-        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                          "/Resources << /Font << /F1 5 0 R >> >> >>");
-        builder.Stream(4, "", c.content);
-        builder.Object(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Marks /Encoding /Identity-H "
-                          "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>");
-        builder.Object(6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Marks /CIDSystemInfo "
-                          "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 0 /W [1 [900] 4 [200]] >>");
-        builder.Stream(7, "", cmap);
-        const font_test::TestDoc doc(builder);
+        const font_test::TestDoc doc = MarksPage(c.content, "1 [900] 4 [200]", cmap);
         const auto page = font_test::ExtractFirstPage(doc, kOptions);
         ASSERT_TRUE(page);
         int marks = 0;
@@ -870,17 +883,12 @@ TEST(TextShowing, CharacterSpacingFollowsACodeOfSeveralUnitsOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::PdfBuilder builder;
-        builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                          "/Resources << /Font << /F1 5 0 R >> >> >>");
-        builder.Stream(4, "", std::string("BT /F1 10 Tf 4 Tc 72 700 Td ") + c.text + " Tj ET");
-        builder.Object(5, c.font);
-        builder.Object(6, cid);
-        builder.Stream(7, "", cmap("<0000> <FFFF>", "<0001> <006100620063> <0002> <0064>"));
-        builder.Stream(8, "", cmap("<00> <FF>", "<01> <006100620063> <02> <0064>"));
-        const font_test::TestDoc doc(builder);
+        const font_test::TestDoc doc =
+            OneFontPage(c.font,
+                        {{6, cid},
+                         {7, "\nstream\n" + cmap("<0000> <FFFF>", "<0001> <006100620063> <0002> <0064>")},
+                         {8, "\nstream\n" + cmap("<00> <FF>", "<01> <006100620063> <02> <0064>")}},
+                        std::string("BT /F1 10 Tf 4 Tc 72 700 Td ") + c.text + " Tj ET");
         const auto page = font_test::ExtractFirstPage(doc, kOptions);
         ASSERT_TRUE(page);
         std::vector<std::pair<std::string, float>> words;
@@ -906,27 +914,6 @@ TEST(TextShowing, CharacterSpacingFollowsACodeOfSeveralUnitsOnce)
 namespace {
 
 using namespace font_test;
-
-// One page showing `content` with font /F1, object 10, and the further objects given.
-TestDoc OneFontPage(const std::string& font, const std::vector<std::pair<int, std::string>>& more,
-                    const std::string& content)
-{
-    testsupport::PdfBuilder builder;
-    builder.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    builder.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    builder.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                      "/Resources << /Font << /F1 10 0 R >> >> >>");
-    builder.Stream(4, "", content);
-    builder.Object(10, font);
-    for (const auto& [number, body] : more) {
-        const auto split = body.find("\nstream\n");
-        if (split == std::string::npos)
-            builder.Object(number, body);
-        else
-            builder.Stream(number, body.substr(0, split), body.substr(split + 8));
-    }
-    return TestDoc(builder);
-}
 
 struct PageText {
     std::string text;        // the phrases' text, blanks left out

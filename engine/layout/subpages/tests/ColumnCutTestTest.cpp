@@ -602,34 +602,41 @@ TEST(ColumnCutTest, GapNarrowerThanAnEmInsideLines)
     EXPECT_FALSE(node.Accept(strip, true));
 }
 
-// An index's two columns as close keep their order down the page.
-TEST(ColumnCutTest, IndexColumnsUnderAnEmApartStayColumns)
+// Columns under an em apart that are columns stay columns: an index's two columns keep their
+// order down the page, and justified columns meet the gutter line after line.
+TEST(ColumnCutTest, ColumnsUnderAnEmApartStayColumns)
 {
-    Node node({"anchor, 12, 40   lantern, 8",
-               "barrel, 3        ledger, 19, 33",
-               "canal, 5, 9      meadow, 2",
-               "copper, 17       orchard, 61",
-               "harbour, 14, 21  parcel, 4, 7",
-               "inlet, 30        quay, 11",
-               "jetty, 6         survey, 25",
-               "keel, 44, 52     timber, 9"});
-    for (ListPosition p = node.segments.GetHeadPosition(); p;)
-        Restyle(static_cast<BSegment*>(node.segments.GetNextValue(p)), nullptr, 16);
-    CEDOCRect strip = node.Strip(15, 17);
-    EXPECT_TRUE(node.Accept(strip, true));
-}
-
-// Justified columns as close, their lines meeting the gutter line after line, stay columns.
-TEST(ColumnCutTest, JustifiedColumnsUnderAnEmApartStayColumns)
-{
-    Node node({"the river runs down to the  and the tide comes in over",
-               "sea and the boats wait for  the sand where the boats lie",
-               "the morning tide that will  in a long row waiting for a",
-               "lift them off the mud and   ship to come and carry the",
-               "take them out to the open   fish out to the market on",
-               "sea where the gulls call.   the far side of the bay."});
-    for (ListPosition p = node.segments.GetHeadPosition(); p;)
-        Restyle(static_cast<BSegment*>(node.segments.GetNextValue(p)), nullptr, 16);
-    CEDOCRect strip = node.Strip(26, 28);
-    EXPECT_TRUE(node.Accept(strip, true));
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int stripFrom, stripTo; // the strip's grid columns
+    };
+    const Case cases[] = {
+        {"index columns",
+         {"anchor, 12, 40   lantern, 8",
+          "barrel, 3        ledger, 19, 33",
+          "canal, 5, 9      meadow, 2",
+          "copper, 17       orchard, 61",
+          "harbour, 14, 21  parcel, 4, 7",
+          "inlet, 30        quay, 11",
+          "jetty, 6         survey, 25",
+          "keel, 44, 52     timber, 9"},
+         15, 17},
+        {"justified columns",
+         {"the river runs down to the  and the tide comes in over",
+          "sea and the boats wait for  the sand where the boats lie",
+          "the morning tide that will  in a long row waiting for a",
+          "lift them off the mud and   ship to come and carry the",
+          "take them out to the open   fish out to the market on",
+          "sea where the gulls call.   the far side of the bay."},
+         26, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node node(c.rows);
+        for (ListPosition p = node.segments.GetHeadPosition(); p;)
+            Restyle(static_cast<BSegment*>(node.segments.GetNextValue(p)), nullptr, 16);
+        CEDOCRect strip = node.Strip(c.stripFrom, c.stripTo);
+        EXPECT_TRUE(node.Accept(strip, true));
+    }
 }
